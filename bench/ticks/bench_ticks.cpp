@@ -1,0 +1,132 @@
+// How often the polling timer really ticks, and what one tick costs, with the real main window reading a
+// pseudo-terminal device that streams frames. Prints numbers; never fails.
+#include "pty_device.h"
+#include "tform1.h"
+#include "tform2.h"
+#include "tform3.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Streams frames at about `rate` per second from its own thread, like a device on the line.
+class FrameStreamer {
+public:
+    FrameStreamer(PtyDevice &device, int rate)
+        : m_thread([this, &device, rate] {
+              const auto step = std::chrono::nanoseconds(1'000'000'000 / rate);
+              auto next = std::chrono::steady_clock::now();
+              for (qint64 ms = 1000; !m_stop; ms += 1) {
+                  device.write("YY" + QByteArray::number(100 + ms % 900) + 'T' + QByteArray::number(ms) + 'E');
+                  next += step;
+                  std::this_thread::sleep_until(next);
+              }
+          }) {}
+    ~FrameStreamer() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TForm1 form1;
+    Form1 = &form1;
+    TForm2 form2;
+    Form2 = &form2;
+    TForm3 form3;
+    Form3 = &form3;
+    form1.show();
+    form2.show();
+
+    PtyDevice device;
+    FrameStreamer streamer(device, 2000);
+
+    // The port connection command, with the dialog answered by typing the device path.
+    QTimer::singleShot(50, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        dialog->findChild<QComboBox *>(QStringLiteral("ComComboBox1"))->setEditText(device.path());
+        dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    });
+    form1.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+
+    auto *timer = form1.findChild<QTimer *>(QStringLiteral("Timer1"));
+    auto *slider = form1.findChild<QSlider *>(QStringLiteral("TrackBar1"));
+    qint64 ticks = 0;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 firstTickNs = 0;
+    qint64 lastTickNs = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        lastTickNs = sinceStart.nsecsElapsed();
+        if (++ticks == 1)
+            firstTickNs = lastTickNs;
+    });
+
+    for (int period : {1, 2, 5, 10, 100}) {
+        slider->setValue(period);
+        runEventsFor(200);
+        const int measureMs = period >= 100 ? 5000 : 3000;
+        ticks = 0;
+        const qint32 samplesBefore = form1.recording().T1;
+        QElapsedTimer clock;
+        clock.start();
+        runEventsFor(measureMs);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        // Between the first and the last tick seen, so the window's edges do not count as a missed tick.
+        const double perSecond = double(ticks - 1) / (double(lastTickNs - firstTickNs) / 1e9);
+        const double ideal = 1000.0 / period;
+        std::printf("period_ms=%d ticks_per_s=%.1f ideal=%.1f fraction=%.3f samples_per_s=%.1f\n", period, perSecond,
+                    ideal, perSecond / ideal, double(form1.recording().T1 - samplesBefore) / seconds);
+        std::fflush(stdout);
+    }
+
+    // One tick's cost with a million samples already stored and plotted.
+    auto &state = const_cast<RecordingState &>(form1.recording());
+    for (qint32 k = state.T1; k < 1'000'000; ++k) {
+        state.CZAS = 1000 + k;
+        state.ODLEGLOSC = 100 + k % 900;
+        const qint32 x = state.XX;
+        state.appendSample();
+        Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
+    }
+    slider->setValue(1);
+    runEventsFor(200);
+    const qint64 ticksBefore = ticks;
+    const double cpuBefore = processCpuSeconds();
+    runEventsFor(3000);
+    const double cpuPerTick = (processCpuSeconds() - cpuBefore) / double(ticks - ticksBefore);
+    std::printf("stored_samples=%d cpu_us_per_tick=%.1f (parse, readout, store, chart append and the chart's "
+                "repaints, with the streaming thread's share)\n",
+                form1.recording().T1, cpuPerTick * 1e6);
+    return 0;
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The application icon in all its sizes, from the program's embedded resources.
+QIcon applicationIcon();

@@ -1,0 +1,304 @@
+#include "tform1.h"
+
+#include "command_error.h"
+#include "error_box.h"
+#include "export_file.h"
+#include "frame_parser.h"
+#include "handler_guard.h"
+#include "readout.h"
+#include "tform2.h"
+#include "tform3.h"
+#include "tserialport.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The raw-text field shows the head of a chunk: a line edit laying out a megabyte of text would stall the poll.
+constexpr qsizetype rawTextShown = 1024;
+
+const QColor clGray(128, 128, 128);
+const QColor clSilver(192, 192, 192);
+
+QString applicationCaption() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void bringToFront(QWidget *window) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new QTimer(this)),
+      SaveDialog1(new QFileDialog(this, QStringLiteral("Save file as"))) {
+    setupUi(this);
+    // The layout's height counts the menu bar; the client area below it is 1221 x 465.
+    resize(1221, 465 + MainMenu1->sizeHint().height());
+    applyFonts();
+    QPalette grey = Image1->palette();
+    grey.setColor(QPalette::Window, clGray);
+    Image1->setPalette(grey);
+    Image1->setPicture(QPixmap(QStringLiteral(":/images/background.png")));
+    QPalette silver = Edit8->palette();
+    silver.setColor(QPalette::Base, clSilver);
+    Edit8->setPalette(silver);
+
+    SerialPort1->setObjectName(QStringLiteral("SerialPort1"));
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    // A coarse timer ticks about 64 times a second on Windows whatever the period; the slider goes down to 1 ms.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(100);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
+    SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
+
+    connectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::applyFonts() {
+    // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
+    const std::pair<QWidget *, int> heights[] = {
+        {Label1, 48}, {Label3, 48}, {Edit1, 19}, {Edit2, 32}, {Edit3, 32},
+        {Edit4, 32},  {Edit5, 64},  {Edit6, 11}, {Edit7, 16}, {Edit8, 11},
+    };
+    for (const auto &[widget, pixels] : heights) {
+        QFont font = widget->font();
+        font.setPixelSize(pixels);
+        widget->setFont(font);
+    }
+    // Labels size themselves to their text, whatever the typeface behind the default font is.
+    for (QLabel *label : {Label1, Label2, Label3})
+        label->adjustSize();
+}
+
+void TForm1::connectHandlers() {
+    connectGuarded(Image1, &PictureBox::clicked, this, &TForm1::Image1Click);
+    connectGuarded(Label1, &ClickLabel::clicked, this, &TForm1::Label1Click);
+    connectGuarded(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connectGuarded(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connectGuarded(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connectGuarded(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connectGuarded(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connectGuarded(MenuItem2, &QAction::triggered, this, &TForm1::MenuItem2Click);
+    connectGuarded(MenuItem3, &QAction::triggered, this, &TForm1::MenuItem3Click);
+    connectGuarded(MenuItem5, &QAction::triggered, this, &TForm1::MenuItem5Click);
+    connectGuarded(MenuItem6, &QAction::triggered, this, &TForm1::MenuItem6Click);
+    connectGuarded(MenuItem8, &QAction::triggered, this, &TForm1::MenuItem8Click);
+    connectGuarded(MenuItem9, &QAction::triggered, this, &TForm1::MenuItem9Click);
+    connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
+    connectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    // Queued: the box opens from the event loop, not from inside the port's own error signal.
+    connect(SerialPort1, &TSerialPort::deviceLost, this, &TForm1::reportDeviceLost, Qt::QueuedConnection);
+}
+
+void TForm1::FormCreate() {
+    m_state.setStartTime(ClockTime::now());
+    m_state.T1 = 0;
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    runGuarded([&] {
+        if (mayClose()) {
+            event->accept();
+            QCoreApplication::quit();
+        }
+    });
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    runGuarded([this] { FormDblClick(); });
+}
+
+void TForm1::FormDblClick() {
+    toggleDiagnostics();
+}
+
+void TForm1::Image1Click() {
+    toggleDiagnostics();
+}
+
+void TForm1::Label1Click() {}
+
+void TForm1::toggleDiagnostics() {
+    // Only the raw-text field decides; the period controls follow it, whatever they showed before.
+    const bool show = Edit6->isHidden();
+    for (QWidget *control : {static_cast<QWidget *>(Edit6), static_cast<QWidget *>(Edit7),
+                             static_cast<QWidget *>(TrackBar1), static_cast<QWidget *>(Label2)})
+        control->setVisible(show);
+}
+
+void TForm1::Button1Click() {
+    SerialPort1->ShowSetupDialog();
+    SerialPort1->Open();
+    if (!Timer1->isActive())
+        setRecording(true);
+}
+
+void TForm1::Button2Click() {
+    saveSamples();
+}
+
+void TForm1::Button3Click() {
+    if (Timer1->isActive()) {
+        setRecording(false);
+        return;
+    }
+    resetRecording();
+    setRecording(true);
+}
+
+void TForm1::Button4Click() {
+    bringToFront(Form2);
+}
+
+void TForm1::Button5Click() {
+    m_state.PERIOD = "0";
+    m_state.ODLEGLOSC = 0;
+    Edit5->setText(QStringLiteral("0"));
+    resetRecording();
+}
+
+void TForm1::MenuItem2Click() {
+    Button1->click();
+}
+
+void TForm1::MenuItem3Click() {
+    bringToFront(Form3);
+}
+
+void TForm1::MenuItem5Click() {
+    Button4->click();
+}
+
+void TForm1::MenuItem6Click() {
+    Button5->click();
+}
+
+void TForm1::MenuItem8Click() {
+    if (!Timer1->isActive())
+        Button3->click();
+}
+
+void TForm1::MenuItem9Click() {
+    if (Timer1->isActive())
+        Button3->click();
+}
+
+void TForm1::MenuItem11Click() {
+    Button2->click();
+}
+
+void TForm1::TrackBar1Change() {
+    Timer1->setInterval(TrackBar1->value());
+    Edit7->setText(QString::number(TrackBar1->value()));
+}
+
+void TForm1::Timer1Timer() {
+    if (!SerialPort1->DataAvailable())
+        return;
+    m_state.ODCZYT = SerialPort1->ReadData();
+    Edit6->setText(QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
+    if (!ParseDeviceFrame(m_state.ODCZYT, m_state))
+        return;
+    Edit5->setText(QString::fromLatin1(m_state.PERIOD));
+    m_state.splitDeviceTime();
+    Edit1->setText(readoutText(m_state.SETNE));
+    Edit2->setText(readoutText(m_state.SEK));
+    Edit3->setText(readoutText(m_state.MIN));
+    Edit4->setText(readoutText(m_state.H));
+    Edit8->setText(QString::fromLatin1(m_state.TIME1));
+    storeAcceptedSample();
+}
+
+void TForm1::storeAcceptedSample() {
+    const qint32 x = m_state.XX;
+    if (m_state.appendSample() == RecordingState::Append::Stored) {
+        Form2->Chart1LineSeries1->Add(x, m_state.ODLEGLOSC);
+        m_unsavedSamples = true;
+        return;
+    }
+    if (m_state.takeFullNotice()) {
+        auto *notice = new QMessageBox(
+            QMessageBox::Information, applicationCaption(),
+            QStringLiteral("The sample store is full: it holds %1 samples, and further samples are shown but not "
+                           "stored.\nSave the data to a file, then use Clear or Start to record again.")
+                .arg(RecordingState::capacity),
+            QMessageBox::Ok, this);
+        // Not modal: the readout goes on while the notice is open.
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setModal(false);
+        notice->show();
+    }
+}
+
+void TForm1::setRecording(bool on) {
+    if (on)
+        Timer1->start();
+    else
+        Timer1->stop();
+    // The caption names what a click will do.
+    Button3->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));
+}
+
+void TForm1::resetRecording() {
+    m_state.reset();
+    m_unsavedSamples = false;
+    Form2->Chart1LineSeries1->Clear();
+    Form2->Chart1BarSeries1->Clear();
+    Form2->Chart1LineSeries1->Add(0, 0);
+}
+
+bool TForm1::saveSamples() {
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return false;
+    const QString path = SaveDialog1->selectedFiles().constFirst();
+    m_state.setSaveTime(ClockTime::now());
+    const ExportResult result = writeMeasurementFile(path, m_state.startTime(), m_state.saveTime(),
+                                                     m_state.storedTimes(), m_state.storedDistances());
+    if (!result.ok())
+        throw CommandError(result.message);
+    m_unsavedSamples = false;
+    return true;
+}
+
+bool TForm1::mayClose() {
+    if (!m_unsavedSamples)
+        return true;
+    QMessageBox question(
+        QMessageBox::Question, applicationCaption(),
+        QStringLiteral("%1 recorded samples have not been saved to a file.\nSave them before closing?").arg(m_state.T1),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setDefaultButton(QMessageBox::Save);
+    switch (question.exec()) {
+    case QMessageBox::Save:
+        return saveSamples();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::reportDeviceLost(const QString &message) {
+    ErrorBox::report(message);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "recording_state.h"
+#include "ui_tform1.h"
+
+#include <QMainWindow>
+
+class QFileDialog;
+class QTimer;
+class TSerialPort;
+
+// The main window: the live readout, every command, and the recording state with its sample store.
+class TForm1 : public QMainWindow, private Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    const RecordingState &recording() const { return m_state; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormDblClick();
+    void Image1Click();
+    void Label1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void MenuItem2Click();
+    void MenuItem3Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void MenuItem11Click();
+    void Timer1Timer();
+    void TrackBar1Change();
+
+    void applyFonts();
+    void connectHandlers();
+    void toggleDiagnostics();
+    void setRecording(bool on);
+    void resetRecording();
+    void storeAcceptedSample();
+    // False when the user cancelled the save dialog; a failed save throws.
+    bool saveSamples();
+    // Asks what to do with samples recorded since the last save; false keeps the program running.
+    bool mayClose();
+    void reportDeviceLost(const QString &message);
+
+    TSerialPort *SerialPort1;
+    QTimer *Timer1;
+    QFileDialog *SaveDialog1;
+    RecordingState m_state;
+    bool m_unsavedSamples = false;
+};
+
+extern TForm1 *Form1;

@@ -1,0 +1,254 @@
+#include "chart_series.h"
+
+#include "chart_widget.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// First index in [begin, end) for which `holds` is false, or end; `holds` must be true up to some index and false
+// from there on.
+template <typename Predicate> qsizetype partitionPoint(qsizetype begin, qsizetype end, Predicate holds) {
+    while (begin < end) {
+        const qsizetype middle = begin + (end - begin) / 2;
+        if (holds(middle))
+            begin = middle + 1;
+        else
+            end = middle;
+    }
+    return begin;
+}
+
+QPen cosmeticPen(const QColor &color) {
+    QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// The lines and single pixels of one repaint of a line series, drawn in one call each.
+class PixelLines {
+public:
+    explicit PixelLines(const QRect &plot) : m_plot(plot) {}
+
+    // A line between two pixel positions. Positions far outside the plot are first clipped to a box a million
+    // pixels around it, which keeps them in integer range while moving the line inside the plot by far less than a
+    // pixel.
+    void addLine(QPointF from, QPointF to) {
+        if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y()))
+            return;
+        if (!(inBox(from) && inBox(to)) && !clipToBox(from, to))
+            return;
+        m_lines.emplace_back(qRound(from.x()), qRound(from.y()), qRound(to.x()), qRound(to.y()));
+    }
+
+    // Every pixel of a column between two rows; rows beyond the plot are cut back to just outside it.
+    void addSpan(double column, double top, double bottom) {
+        const double above = m_plot.top() - 1.0;
+        const double below = m_plot.bottom() + 1.0;
+        const int x = int(column);
+        const int y1 = int(std::clamp(top, above, below));
+        const int y2 = int(std::clamp(bottom, above, below));
+        if (y1 == y2)
+            m_points.emplace_back(x, y1);
+        else
+            m_lines.emplace_back(x, y1, x, y2);
+    }
+
+    void draw(QPainter &painter) const {
+        painter.drawLines(m_lines.data(), int(m_lines.size()));
+        painter.drawPoints(m_points.data(), int(m_points.size()));
+    }
+
+private:
+    static constexpr double kMargin = 1e6;
+
+    bool inBox(QPointF p) const {
+        return p.x() >= m_plot.left() - kMargin && p.x() <= m_plot.right() + kMargin &&
+               p.y() >= m_plot.top() - kMargin && p.y() <= m_plot.bottom() + kMargin;
+    }
+
+    // Liang-Barsky; false when nothing of the line is inside the box.
+    bool clipToBox(QPointF &from, QPointF &to) const {
+        const double dx = to.x() - from.x();
+        const double dy = to.y() - from.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {from.x() - (m_plot.left() - kMargin), (m_plot.right() + kMargin) - from.x(),
+                             from.y() - (m_plot.top() - kMargin), (m_plot.bottom() + kMargin) - from.y()};
+        double enter = 0;
+        double leave = 1;
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0)
+                enter = std::max(enter, t);
+            else
+                leave = std::min(leave, t);
+        }
+        if (!(enter <= leave))
+            return false;
+        const QPointF start = from;
+        from = start + QPointF(dx, dy) * enter;
+        to = start + QPointF(dx, dy) * leave;
+        return true;
+    }
+
+    QRect m_plot;
+    std::vector<QLine> m_lines;
+    std::vector<QPoint> m_points;
+};
+
+} // namespace
+
+ChartSeries::ChartSeries(ChartWidget *chart) : m_chart(chart) {}
+
+void ChartSeries::requestRepaint() const {
+    m_chart->dataChanged();
+}
+
+void ChartSeries::Clear() {
+    m_x.clear();
+    m_y.clear();
+    m_runStarts.clear();
+    m_labels.clear();
+    m_colors.clear();
+    requestRepaint();
+}
+
+qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColor &color) {
+    const qsizetype index = count();
+    if (index == 0) {
+        m_runStarts.append(0);
+        m_bounds = {x, x, y, y};
+    } else {
+        if (x < m_x.back())
+            m_runStarts.append(index);
+        m_bounds = {std::min(m_bounds.xMin, x), std::max(m_bounds.xMax, x), std::min(m_bounds.yMin, y),
+                    std::max(m_bounds.yMax, y)};
+    }
+    m_x.append(x);
+    m_y.append(y);
+    if (!label.isEmpty())
+        m_labels.insert(index, label);
+    if (color.isValid())
+        m_colors.insert(index, color);
+    requestRepaint();
+    return index;
+}
+
+std::optional<ChartRange> ChartSeries::bounds() const {
+    if (count() == 0)
+        return std::nullopt;
+    return m_bounds;
+}
+
+void LineSeries::setLineColor(const QColor &color) {
+    m_lineColor = color;
+    requestRepaint();
+}
+
+void LineSeries::setMarkersVisible(bool visible) {
+    m_markersVisible = visible;
+    requestRepaint();
+}
+
+// Points are grouped per pixel column. Inside a run (x never decreasing) the points of one column are consecutive,
+// and the lines joining them are vertical in that column, so together they light exactly the pixels between the
+// column's lowest and highest point: one span, whose ends the min/max pyramid gives in O(log n). The lines between
+// columns, from the last point of one group to the first of the next, are drawn as they are. That is the picture of
+// every point and every joining line at pixel resolution, at O(log n) per column of a dense run and O(1) per point
+// of a sparse one. Points left or right of the plot are grouped into one column beyond each edge, which is never
+// drawn itself but still joins its neighbours.
+void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const {
+    if (count() == 0)
+        return;
+    const QRect &plot = transform.plotRect();
+    const double beforeLeft = plot.left() - 1.0;
+    const double afterRight = plot.right() + 1.0;
+    const auto columnOf = [&](qsizetype i) { return std::clamp(transform.column(x(i)), beforeLeft, afterRight); };
+    const auto pixelOf = [&](qsizetype i) { return QPointF(transform.column(x(i)), transform.row(y(i))); };
+
+    PixelLines pixels(plot);
+    std::optional<QPointF> previousEnd;
+    for (qsizetype run = 0; run < runCount(); ++run) {
+        const qsizetype end = runEnd(run);
+        for (qsizetype begin = runBegin(run); begin < end;) {
+            const double column = columnOf(begin);
+            const auto inColumn = [&](qsizetype i) { return columnOf(i) <= column; };
+            // Gallop, then bisect, for the end of the group.
+            qsizetype known = begin;
+            qsizetype step = 1;
+            while (known + step < end && inColumn(known + step)) {
+                known += step;
+                step *= 2;
+            }
+            const qsizetype groupEnd = partitionPoint(known + 1, std::min(known + step, end), inColumn);
+
+            if (previousEnd)
+                pixels.addLine(*previousEnd, pixelOf(begin));
+            if (column > beforeLeft && column < afterRight) {
+                const MinMax ys = yRange(begin, groupEnd);
+                pixels.addSpan(column, transform.row(ys.max), transform.row(ys.min));
+            }
+            previousEnd = pixelOf(groupEnd - 1);
+            begin = groupEnd;
+        }
+    }
+    painter.setPen(cosmeticPen(m_lineColor));
+    pixels.draw(painter);
+    drawMarkers(painter, transform);
+}
+
+void LineSeries::drawMarkers(QPainter &painter, const ChartTransform &transform) const {
+    if (!m_markersVisible || !m_markerHandler)
+        return;
+    const ChartRange &view = transform.range();
+    std::vector<std::pair<qsizetype, qsizetype>> visible;
+    qsizetype total = 0;
+    for (qsizetype run = 0; run < runCount(); ++run) {
+        const qsizetype first =
+            partitionPoint(runBegin(run), runEnd(run), [&](qsizetype i) { return x(i) < view.xMin; });
+        const qsizetype last = partitionPoint(first, runEnd(run), [&](qsizetype i) { return x(i) <= view.xMax; });
+        total += last - first;
+        if (total > kMaxMarkedPoints)
+            return;
+        if (first < last)
+            visible.emplace_back(first, last);
+    }
+    for (const auto &[first, last] : visible) {
+        for (qsizetype i = first; i < last; ++i) {
+            if (y(i) >= view.yMin && y(i) <= view.yMax)
+                m_markerHandler(this, &painter, i, QPoint(int(transform.column(x(i))), int(transform.row(y(i)))));
+        }
+    }
+}
+
+void BarSeries::setFillColor(const QColor &color) {
+    m_fillColor = color;
+    requestRepaint();
+}
+
+void BarSeries::draw(QPainter &painter, const ChartTransform &transform) const {
+    const QRect &plot = transform.plotRect();
+    const ChartRange &view = transform.range();
+    const auto clampColumn = [&](double c) { return int(std::clamp(c, plot.left() - 1.0, plot.right() + 1.0)); };
+    const auto clampRow = [&](double r) { return int(std::clamp(r, plot.top() - 1.0, plot.bottom() + 1.0)); };
+    constexpr double kHalfWidth = 0.35;
+    const int baseline = clampRow(transform.row(std::clamp(0.0, view.yMin, view.yMax)));
+    for (qsizetype i = 0; i < count(); ++i) {
+        const int left = clampColumn(transform.column(x(i) - kHalfWidth));
+        const int right = clampColumn(transform.column(x(i) + kHalfWidth));
+        const int top = clampRow(transform.row(y(i)));
+        const QColor own = color(i);
+        painter.fillRect(QRect(QPoint(left, std::min(top, baseline)), QPoint(right, std::max(top, baseline))),
+                         own.isValid() ? own : m_fillColor);
+    }
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "chart_transform.h"
+#include "chunked_array.h"
+#include "minmax_pyramid.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+class ChartWidget;
+
+// A list of points kept in the order they were appended (never sorted by x), drawn by a chart. The x and y of a
+// point are finite numbers. Labels and colours are stored only for the points that have one.
+class ChartSeries {
+public:
+    virtual ~ChartSeries() = default;
+    ChartSeries(const ChartSeries &) = delete;
+    ChartSeries &operator=(const ChartSeries &) = delete;
+
+    // Removes every point and asks the chart for a repaint.
+    void Clear();
+    // Appends a point and asks the chart for a repaint; returns the point's index. An invalid colour means the
+    // point has none of its own and is drawn in the series' colours.
+    qsizetype Add(double x, double y, const QString &label = {}, const QColor &color = {});
+
+    qsizetype count() const { return m_x.size(); }
+    double x(qsizetype index) const { return m_x[index]; }
+    double y(qsizetype index) const { return m_y.value(index); }
+    QString label(qsizetype index) const { return m_labels.value(index); }
+    QColor color(qsizetype index) const { return m_colors.value(index); }
+
+    // The smallest and largest x and y; none while the series is empty.
+    std::optional<ChartRange> bounds() const;
+
+    // Draws the series; the painter is clipped to the plot area.
+    virtual void draw(QPainter &painter, const ChartTransform &transform) const = 0;
+
+protected:
+    // The chart that draws the series; it is asked for a repaint whenever the points change.
+    explicit ChartSeries(ChartWidget *chart);
+
+    void requestRepaint() const;
+
+    // The points split into runs: maximal stretches of consecutive points in which x never decreases.
+    qsizetype runCount() const { return m_runStarts.size(); }
+    qsizetype runBegin(qsizetype run) const { return m_runStarts[run]; }
+    qsizetype runEnd(qsizetype run) const { return run + 1 < runCount() ? m_runStarts[run + 1] : count(); }
+    // Extremes of y over points [begin, end), which must not be empty.
+    MinMax yRange(qsizetype begin, qsizetype end) const { return m_y.range(begin, end); }
+
+private:
+    ChartWidget *m_chart;
+    ChunkedArray<double> m_x;
+    MinMaxPyramid m_y;
+    ChunkedArray<qsizetype> m_runStarts;
+    ChartRange m_bounds{};
+    QHash<qsizetype, QString> m_labels;
+    QHash<qsizetype, QColor> m_colors;
+};
+
+// A polyline from each point to the next in stored order, in one colour, 1 pixel wide; a point's own colour does not
+// change the line.
+class LineSeries : public ChartSeries {
+public:
+    // Called instead of drawing a marker, once for each point in the plot area, with the point's pixel.
+    using MarkerHandler =
+        std::function<void(const LineSeries *series, QPainter *painter, qsizetype index, QPoint pixel)>;
+
+    // Markers are not drawn while more points than this lie in the visible x range: they would bury the line, and
+    // asking for each of millions of points would make a repaint grow with the series.
+    static constexpr qsizetype kMaxMarkedPoints = 4096;
+
+    explicit LineSeries(ChartWidget *chart) : ChartSeries(chart) {}
+
+    QColor lineColor() const { return m_lineColor; }
+    void setLineColor(const QColor &color);
+
+    bool markersVisible() const { return m_markersVisible; }
+    void setMarkersVisible(bool visible);
+    void setMarkerHandler(MarkerHandler handler) { m_markerHandler = std::move(handler); }
+
+    // Costs O(width · log n) for a series whose x mostly increases, yet gives exactly the picture of every point
+    // and every joining line at pixel resolution: see the implementation.
+    void draw(QPainter &painter, const ChartTransform &transform) const override;
+
+private:
+    void drawMarkers(QPainter &painter, const ChartTransform &transform) const;
+
+    QColor m_lineColor = Qt::black;
+    bool m_markersVisible = false;
+    MarkerHandler m_markerHandler;
+};
+
+// A bar from y = 0 to each point's y, 0.7 x units wide, filled in the point's colour or the series' fill colour.
+class BarSeries : public ChartSeries {
+public:
+    explicit BarSeries(ChartWidget *chart) : ChartSeries(chart) {}
+
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor &color);
+
+    void draw(QPainter &painter, const ChartTransform &transform) const override;
+
+private:
+    QColor m_fillColor = Qt::red;
+};

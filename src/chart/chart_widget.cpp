@@ -1,0 +1,248 @@
+#include "chart_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTickLength = 4;
+constexpr int kRightMargin = 12;
+constexpr int kPixelsPerXTick = 100;
+constexpr int kPixelsPerYTick = 40;
+// A drag smaller than this in either direction is taken as a click, not as a rectangle to zoom into.
+constexpr int kMinZoomPixels = 3;
+// At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
+constexpr int kDataRepaintMs = 20;
+
+// A span the axes can still resolve into distinct pixels and ticks.
+bool isUsableSpan(double min, double max) {
+    const double span = max - min;
+    return std::isfinite(span) && span > 0 && span > 1e-12 * std::max(std::abs(min), std::abs(max));
+}
+
+} // namespace
+
+ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_dataRepaint.setSingleShot(true);
+    m_dataRepaint.setInterval(kDataRepaintMs);
+    connect(&m_dataRepaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+ChartWidget::~ChartWidget() = default;
+
+LineSeries *ChartWidget::addLineSeries() {
+    auto series = std::make_unique<LineSeries>(this);
+    LineSeries *result = series.get();
+    m_series.push_back(std::move(series));
+    update();
+    return result;
+}
+
+BarSeries *ChartWidget::addBarSeries() {
+    auto series = std::make_unique<BarSeries>(this);
+    BarSeries *result = series.get();
+    m_series.push_back(std::move(series));
+    update();
+    return result;
+}
+
+ChartRange ChartWidget::fullRange() const {
+    std::optional<ChartRange> all;
+    for (const auto &series : m_series) {
+        const std::optional<ChartRange> b = series->bounds();
+        if (!b)
+            continue;
+        if (!all)
+            all = b;
+        else
+            all = ChartRange{std::min(all->xMin, b->xMin), std::max(all->xMax, b->xMax), std::min(all->yMin, b->yMin),
+                             std::max(all->yMax, b->yMax)};
+    }
+    if (!all)
+        return {-1, 1, -1, 1};
+    if (all->xMin == all->xMax) {
+        all->xMin -= 1;
+        all->xMax += 1;
+    }
+    if (all->yMin == all->yMax) {
+        all->yMin -= 1;
+        all->yMax += 1;
+    }
+    return *all;
+}
+
+ChartRange ChartWidget::viewRange() const {
+    return m_view ? *m_view : fullRange();
+}
+
+void ChartWidget::dataChanged() {
+    if (!m_dataRepaint.isActive())
+        m_dataRepaint.start();
+}
+
+void ChartWidget::resetZoom() {
+    m_view.reset();
+    update();
+}
+
+ChartTransform ChartWidget::transform() const {
+    return layout().transform;
+}
+
+// The plot area is what is left after the tick labels: their widest text on the left, one line below.
+ChartWidget::Layout ChartWidget::layout() const {
+    const QFontMetrics metrics = fontMetrics();
+    const ChartRange view = viewRange();
+    const int top = metrics.height() / 2 + 1;
+    const int bottom = 1 + kTickLength + metrics.height();
+    const int plotHeight = std::max(0, height() - top - bottom);
+    AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / kPixelsPerYTick));
+    int labelWidth = 0;
+    for (double value : yTicks.values)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickLabel(value, yTicks.step)));
+    const int left = 4 + labelWidth + 2 + kTickLength + 1;
+    const QRect plot(left, top, std::max(0, width() - left - kRightMargin), plotHeight);
+    AxisTicks xTicks = niceTicks(view.xMin, view.xMax, std::max(2, plot.width() / kPixelsPerXTick));
+    return {ChartTransform(plot, view), std::move(xTicks), std::move(yTicks)};
+}
+
+void ChartWidget::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const Layout current = layout();
+    const QRect &plot = current.transform.plotRect();
+    if (plot.width() < 2 || plot.height() < 2)
+        return;
+
+    painter.fillRect(plot, Qt::white);
+    drawAxes(painter, current);
+    if (std::isfinite(current.transform.xScale()) && std::isfinite(current.transform.yScale())) {
+        painter.save();
+        painter.setClipRect(plot);
+        for (const auto &series : m_series)
+            series->draw(painter, current.transform);
+        painter.restore();
+    }
+    if (m_drag == Drag::Zoom) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(
+            QPoint(std::min(m_dragOrigin.x(), m_dragPosition.x()), std::min(m_dragOrigin.y(), m_dragPosition.y())),
+            QPoint(std::max(m_dragOrigin.x(), m_dragPosition.x()), std::max(m_dragOrigin.y(), m_dragPosition.y()))));
+    }
+}
+
+// Grid lines at the ticks, tick marks outside the frame, and the labels on the widget's background.
+void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
+    const ChartTransform &t = layout.transform;
+    const QRect &plot = t.plotRect();
+    const QFontMetrics metrics = fontMetrics();
+    const QPen gridPen(QColor(220, 220, 220), 0);
+    const QPen axisPen(palette().windowText().color(), 0);
+
+    for (double value : layout.xTicks.values) {
+        const int x = int(t.column(value));
+        if (x < plot.left() || x > plot.right())
+            continue;
+        painter.setPen(gridPen);
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+        painter.setPen(axisPen);
+        painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + kTickLength);
+        const QString text = tickLabel(value, layout.xTicks.step);
+        const int textWidth = metrics.horizontalAdvance(text);
+        const int textLeft = std::clamp(x - textWidth / 2, 0, std::max(0, width() - textWidth));
+        painter.drawText(textLeft, plot.bottom() + 2 + kTickLength + metrics.ascent(), text);
+    }
+    for (double value : layout.yTicks.values) {
+        const int y = int(t.row(value));
+        if (y < plot.top() || y > plot.bottom())
+            continue;
+        painter.setPen(gridPen);
+        painter.drawLine(plot.left(), y, plot.right(), y);
+        painter.setPen(axisPen);
+        painter.drawLine(plot.left() - 1 - kTickLength, y, plot.left() - 2, y);
+        const QString text = tickLabel(value, layout.yTicks.step);
+        painter.drawText(plot.left() - 3 - kTickLength - metrics.horizontalAdvance(text),
+                         y + (metrics.ascent() - metrics.descent()) / 2, text);
+    }
+    painter.setPen(axisPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        m_drag = Drag::Zoom;
+    } else if (event->button() == Qt::RightButton) {
+        const ChartTransform t = transform();
+        m_drag = Drag::Pan;
+        m_panOrigin = t.range();
+        m_panXScale = t.xScale();
+        m_panYScale = t.yScale();
+    } else {
+        event->ignore();
+        return;
+    }
+    m_dragOrigin = m_dragPosition = event->position().toPoint();
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent *event) {
+    m_dragPosition = event->position().toPoint();
+    if (m_drag == Drag::Zoom)
+        update();
+    else if (m_drag == Drag::Pan)
+        pan(m_dragPosition);
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent *event) {
+    m_dragPosition = event->position().toPoint();
+    if (m_drag == Drag::Zoom && event->button() == Qt::LeftButton) {
+        m_drag = Drag::None;
+        finishZoom();
+        update();
+    } else if (m_drag == Drag::Pan && event->button() == Qt::RightButton) {
+        pan(m_dragPosition);
+        m_drag = Drag::None;
+    }
+}
+
+void ChartWidget::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_drag = Drag::None;
+    resetZoom();
+}
+
+void ChartWidget::finishZoom() {
+    const ChartTransform t = transform();
+    const QRect &plot = t.plotRect();
+    const int left = std::max(std::min(m_dragOrigin.x(), m_dragPosition.x()), plot.left());
+    const int right = std::min(std::max(m_dragOrigin.x(), m_dragPosition.x()), plot.right());
+    const int top = std::max(std::min(m_dragOrigin.y(), m_dragPosition.y()), plot.top());
+    const int bottom = std::min(std::max(m_dragOrigin.y(), m_dragPosition.y()), plot.bottom());
+    if (right - left + 1 < kMinZoomPixels || bottom - top + 1 < kMinZoomPixels)
+        return;
+    const ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
+    if (isUsableSpan(zoomed.xMin, zoomed.xMax) && isUsableSpan(zoomed.yMin, zoomed.yMax))
+        m_view = zoomed;
+}
+
+// Moves the view so that the data under the point where the drag began follows the mouse. The scale stays the one
+// at the start of the drag, so the view moves by whole pixels of that picture even while label widths change.
+void ChartWidget::pan(QPoint to) {
+    const QPoint moved = to - m_dragOrigin;
+    if (moved.isNull() && !m_view)
+        return;
+    if (!(m_panXScale > 0 && m_panYScale > 0 && std::isfinite(m_panXScale) && std::isfinite(m_panYScale)))
+        return;
+    const double dx = moved.x() / m_panXScale;
+    const double dy = moved.y() / m_panYScale;
+    m_view = ChartRange{m_panOrigin.xMin - dx, m_panOrigin.xMax - dx, m_panOrigin.yMin + dy, m_panOrigin.yMax + dy};
+    update();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "axis_ticks.h"
+#include "chart_series.h"
+#include "chart_transform.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A chart of line and bar series over two numeric axes, left and bottom, drawn with QPainter. The axes span the
+// data; the left mouse button drags a rectangle to zoom into, the right one drags the view along, and a double
+// click with the left button goes back to the data's full range.
+class ChartWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartWidget(QWidget *parent = nullptr);
+    ~ChartWidget() override;
+
+    // Series are drawn in the order they were added and live as long as the chart.
+    LineSeries *addLineSeries();
+    BarSeries *addBarSeries();
+
+    // The smallest and largest x and y over the points of all series. An axis whose values are all equal spans
+    // that value ± 1; without any point both axes span -1 to 1. No margin is added.
+    ChartRange fullRange() const;
+    // What the axes show: the full range, or the rectangle the user zoomed or panned to.
+    ChartRange viewRange() const;
+    // True while the view stays where the user put it instead of following the data.
+    bool isZoomed() const { return m_view.has_value(); }
+    void resetZoom();
+
+    // The mapping from data to pixels at the current size and view.
+    ChartTransform transform() const;
+
+    // Called by the series when their points change. Only schedules a repaint: any number of changes within one
+    // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
+    // time redrawing.
+    void dataChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    struct Layout {
+        ChartTransform transform;
+        AxisTicks xTicks;
+        AxisTicks yTicks;
+    };
+    enum class Drag { None, Zoom, Pan };
+
+    Layout layout() const;
+    void drawAxes(QPainter &painter, const Layout &layout) const;
+    void finishZoom();
+    void pan(QPoint to);
+
+    std::vector<std::unique_ptr<ChartSeries>> m_series;
+    QTimer m_dataRepaint;
+    std::optional<ChartRange> m_view;
+    Drag m_drag = Drag::None;
+    QPoint m_dragOrigin;
+    QPoint m_dragPosition;
+    ChartRange m_panOrigin{};
+    double m_panXScale = 0;
+    double m_panYScale = 0;
+};

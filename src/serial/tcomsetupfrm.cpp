@@ -1,0 +1,73 @@
+#include "tcomsetupfrm.h"
+
+#include <QFont>
+#include <QPalette>
+
+namespace {
+
+// The layout was drawn in "MS Sans Serif"; where it is missing its successor, then any sans-serif face, stands in.
+QFont dialogFont(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TComSetupFrm::TComSetupFrm(const QStringList &portNames, QWidget *parent) : QDialog(parent) {
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    setFont(dialogFont(11, false));
+    GroupBox1->setFont(dialogFont(13, true));
+    ComComboBox1->setFont(dialogFont(11, true));
+    QPalette portPalette = ComComboBox1->palette();
+    portPalette.setColor(QPalette::Text, Qt::black);
+    portPalette.setColor(QPalette::ButtonText, Qt::black);
+    ComComboBox1->setPalette(portPalette);
+    Button1->setFont(dialogFont(13, true));
+    Button2->setFont(dialogFont(13, true));
+
+    ComComboBox1->addItems(portNames);
+    ComComboBox2->addItems(listTexts<TBaudRate>());
+    ComComboBox3->addItems(listTexts<TDataBits>());
+    ComComboBox4->addItems(listTexts<TStopBits>());
+    ComComboBox5->addItems(listTexts<TParity>());
+    ComComboBox6->addItems(listTexts<TFlowControl>());
+
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    Button1->setFocus();
+}
+
+void TComSetupFrm::setSettings(const SerialSettings &settings) {
+    ComComboBox1->setEditText(settings.Device);
+    ComComboBox2->setCurrentText(listText(settings.BaudRate));
+    ComComboBox3->setCurrentText(listText(settings.DataBits));
+    ComComboBox4->setCurrentText(listText(settings.StopBits));
+    ComComboBox5->setCurrentText(listText(settings.Parity));
+    ComComboBox6->setCurrentText(listText(settings.FlowControl));
+}
+
+SerialSettings TComSetupFrm::settings() const {
+    SerialSettings settings;
+    settings.Device = ComComboBox1->currentText();
+    settings.BaudRate = valueOfListText(ComComboBox2->currentText(), TBaudRate::br__9600);
+    settings.DataBits = valueOfListText(ComComboBox3->currentText(), TDataBits::db8bits);
+    settings.StopBits = valueOfListText(ComComboBox4->currentText(), TStopBits::sbOne);
+    settings.Parity = valueOfListText(ComComboBox5->currentText(), TParity::pNone);
+    settings.FlowControl = valueOfListText(ComComboBox6->currentText(), TFlowControl::fcNone);
+    return settings;
+}
+
+void TComSetupFrm::centreOver(const QWidget *window) {
+    if (!window)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(window->frameGeometry().center());
+    move(frame.topLeft());
+}

@@ -1,0 +1,188 @@
+#include "tserialport.h"
+
+#include "command_error.h"
+#include "device_name.h"
+#include "port_list.h"
+#include "tcomsetupfrm.h"
+
+#include <QApplication>
+#include <QSerialPort>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+QSerialPort::DataBits lineDataBits(TDataBits bits) {
+    switch (bits) {
+    case TDataBits::db5bits:
+        return QSerialPort::Data5;
+    case TDataBits::db6bits:
+        return QSerialPort::Data6;
+    case TDataBits::db7bits:
+        return QSerialPort::Data7;
+    case TDataBits::db8bits:
+        break;
+    }
+    return QSerialPort::Data8;
+}
+
+QSerialPort::Parity lineParity(TParity parity) {
+    switch (parity) {
+    case TParity::pOdd:
+        return QSerialPort::OddParity;
+    case TParity::pEven:
+        return QSerialPort::EvenParity;
+    case TParity::pMark:
+        return QSerialPort::MarkParity;
+    case TParity::pSpace:
+        return QSerialPort::SpaceParity;
+    case TParity::pNone:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits lineStopBits(TStopBits stopBits) {
+    switch (stopBits) {
+    case TStopBits::sbOneAndHalf:
+#ifdef Q_OS_WIN
+        return QSerialPort::OneAndHalfStop;
+#else
+        // termios has no one and a half stop bits, and Qt would quietly send one. A UART with 5-bit characters sends
+        // 1.5 when asked for 2; with longer characters 2 still satisfies a receiver that expects 1.5.
+        return QSerialPort::TwoStop;
+#endif
+    case TStopBits::sbTwo:
+        return QSerialPort::TwoStop;
+    case TStopBits::sbOne:
+        break;
+    }
+    return QSerialPort::OneStop;
+}
+
+QSerialPort::FlowControl lineFlowControl(TFlowControl flowControl) {
+    switch (flowControl) {
+    case TFlowControl::fcXonXoff:
+        return QSerialPort::SoftwareControl;
+    case TFlowControl::fcHardware:
+        return QSerialPort::HardwareControl;
+    case TFlowControl::fcNone:
+        break;
+    }
+    return QSerialPort::NoFlowControl;
+}
+
+bool isDeviceLoss(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
+           error == QSerialPort::PermissionError;
+}
+
+} // namespace
+
+TSerialPort::TSerialPort(QObject *parent) : QObject(parent) {}
+
+TSerialPort::~TSerialPort() {
+    Close();
+}
+
+void TSerialPort::ShowSetupDialog() {
+    TComSetupFrm dialog(GetSerialPortNames());
+    dialog.setSettings(*this);
+    const auto *owner = qobject_cast<QWidget *>(parent());
+    dialog.centreOver(owner ? owner->window() : QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Close();
+    static_cast<SerialSettings &>(*this) = dialog.settings();
+}
+
+void TSerialPort::Open() {
+    if (m_port)
+        return;
+    const DeviceName name = systemDeviceName(Device);
+    const QString failure = QStringLiteral("Could not open device ") + name.path;
+    if (!name.opens || name.path.isEmpty())
+        throw CommandError(failure);
+
+    // Opened at Qt's plain defaults, which every driver takes; our settings follow once the port is open, so a
+    // setting the driver refuses leaves the port open instead of failing the open.
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(name.path);
+    port->setReadBufferSize(ReadBufferBytes);
+    if (!port->open(QIODevice::ReadWrite))
+        throw CommandError(failure);
+    applyLineSettings(*port);
+    port->clear();
+
+    port->setParent(this);
+    m_port = port.release();
+    m_openDevice = Device;
+    ++m_session;
+    watchForLoss(m_port);
+}
+
+void TSerialPort::applyLineSettings(QSerialPort &port) const {
+    port.setBaudRate(listText(BaudRate).toInt());
+    port.setDataBits(lineDataBits(DataBits));
+    port.setParity(lineParity(Parity));
+    port.setStopBits(lineStopBits(StopBits));
+    port.setDataTerminalReady(true);
+    // Qt refuses to drive RTS by hand once the hardware handshake owns it, so it is raised first.
+    port.setRequestToSend(true);
+    port.setFlowControl(lineFlowControl(FlowControl));
+}
+
+void TSerialPort::watchForLoss(QSerialPort *port) {
+    // Errors from the settings just applied are behind us; from here on a read or resource error means the device is
+    // gone. It then keeps failing, so one report is enough. The port is closed from the event loop, not from inside
+    // QSerialPort's own error emission, and only if it is still the port that failed.
+    const quint64 session = m_session;
+    connect(port, &QSerialPort::errorOccurred, this, [this, port, session](QSerialPort::SerialPortError error) {
+        if (!isDeviceLoss(error))
+            return;
+        disconnect(port, &QSerialPort::errorOccurred, this, nullptr);
+        QMetaObject::invokeMethod(
+            this,
+            [this, session] {
+                if (m_port && m_session == session)
+                    closeLostDevice();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TSerialPort::closeLostDevice() {
+    const QString device = m_openDevice;
+    Close();
+    emit deviceLost(QStringLiteral("The device ") + device +
+                    QStringLiteral(" was disconnected. The port is closed; the samples recorded so far are kept. "
+                                   "Plug the device in again and use Port settings / Start"));
+}
+
+void TSerialPort::Close() {
+    if (!m_port)
+        return;
+    QSerialPort *port = std::exchange(m_port, nullptr);
+    // Closing a vanished device fails in several ways; none of them is news any more.
+    disconnect(port, nullptr, this, nullptr);
+    port->clear();
+    port->setDataTerminalReady(false);
+    if (port->flowControl() != QSerialPort::HardwareControl)
+        port->setRequestToSend(false);
+    port->close();
+    delete port;
+}
+
+bool TSerialPort::DataAvailable() const {
+    // Bytes reach the port's buffer through the event loop, which runs between polls. Asking the device with a
+    // zero wait instead would report a time-out error on every empty poll.
+    return m_port && m_port->bytesAvailable() > 0;
+}
+
+QByteArray TSerialPort::ReadData() {
+    if (!m_port)
+        throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));
+    return m_port->readAll();
+}

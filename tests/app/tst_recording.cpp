@@ -1,0 +1,214 @@
+#include "app_windows.h"
+#include "error_box.h"
+#include "port_session.h"
+#include "pty_device.h"
+#include "tserialport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+
+QString text(AppWindows &windows, const char *edit) {
+    return windows.in1<QLineEdit>(edit)->text();
+}
+
+QList<QPointF> distanceSeries() {
+    QList<QPointF> points;
+    for (qsizetype i = 0; i < Form2->Chart1LineSeries1->count(); ++i)
+        points.append({Form2->Chart1LineSeries1->x(i), Form2->Chart1LineSeries1->y(i)});
+    return points;
+}
+
+QTimer *timer(AppWindows &windows) {
+    return windows.in1<QTimer>("Timer1");
+}
+
+// Lets a few polling ticks pass.
+void passTicks(AppWindows &windows, int ticks) {
+    QSignalSpy spy(timer(windows), &QTimer::timeout);
+    QTRY_VERIFY(spy.count() >= ticks);
+}
+
+} // namespace
+
+class RecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void framesReachReadoutStoreAndChart();
+    void startStopClearAndMenus();
+    void sliderSetsThePeriod();
+    void missingDeviceIsReported();
+    void unplugIsReportedOnceAndRecordingResumesAfterReconnect();
+
+private:
+    std::unique_ptr<PtyDevice> m_device;
+};
+
+void RecordingTest::init() {
+    m_device = std::make_unique<PtyDevice>();
+    QVERIFY(m_device->isValid());
+}
+
+void RecordingTest::framesReachReadoutStoreAndChart() {
+    AppWindows windows;
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(windows.in1<QPushButton>("Button3")->text(), QStringLiteral("Stop"));
+
+    m_device->write("YY007T000456E\r\n");
+    QTRY_COMPARE(windows.form1.recording().T1, 1);
+    QCOMPARE(text(windows, "Edit5"), QStringLiteral("007"));
+    QCOMPARE(text(windows, "Edit8"), QStringLiteral("000456"));
+    QCOMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
+             QStringLiteral("000000456"));
+    QCOMPARE(text(windows, "Edit6"), QStringLiteral("YY007T000456E\r\n"));
+    QCOMPARE(windows.form1.recording().TIME[1], 456);
+    QCOMPARE(windows.form1.recording().PERIODARRAY[1], 7);
+    // Without a Start the samples follow the chart window's seed points.
+    QCOMPARE(distanceSeries(), (QList<QPointF>{{50, 0}, {0, 0}, {0, 7}}));
+
+    // Two frames in one chunk: only the first counts.
+    m_device->write("YY123T3723456EYY124T556E");
+    QTRY_COMPARE(windows.form1.recording().T1, 2);
+    QCOMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
+             QStringLiteral("010203456"));
+    QCOMPARE(distanceSeries().constLast(), QPointF(1, 123));
+
+    // A rejected chunk shows only in the raw-text field; bytes that are not text stay bytes.
+    m_device->write("YY5T456E\xb5");
+    QTRY_COMPARE(text(windows, "Edit6"), QStringLiteral("YY5T456E\u00b5"));
+    QCOMPARE(text(windows, "Edit5"), QStringLiteral("123"));
+    QCOMPARE(windows.form1.recording().T1, 2);
+    QCOMPARE(windows.form1.recording().XX, 2);
+
+    // Ticks with nothing waiting change nothing.
+    windows.in1<QLineEdit>("Edit6")->setText(QStringLiteral("typed"));
+    passTicks(windows, 5);
+    QCOMPARE(text(windows, "Edit6"), QStringLiteral("typed"));
+    QCOMPARE(windows.form1.recording().T1, 2);
+}
+
+void RecordingTest::startStopClearAndMenus() {
+    AppWindows windows;
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    auto *toggle = windows.in1<QPushButton>("Button3");
+    auto record = [&](const QByteArray &frame, int expectedCount) {
+        m_device->write(frame);
+        QTRY_COMPARE(windows.form1.recording().T1, expectedCount);
+    };
+
+    // "Stop" while stopped does nothing.
+    windows.in1<QAction>("MenuItem9")->trigger();
+    QVERIFY(!timer(windows)->isActive());
+    QCOMPARE(toggle->text(), QStringLiteral("Start"));
+
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    record("YY11T1000E", 1);
+    record("YY12T1100E", 2);
+
+    // "Start" while recording does nothing; "Stop" stops and keeps the samples.
+    windows.in1<QAction>("MenuItem8")->trigger();
+    QCOMPARE(windows.form1.recording().T1, 2);
+    windows.in1<QAction>("MenuItem9")->trigger();
+    QVERIFY(!timer(windows)->isActive());
+    QCOMPARE(toggle->text(), QStringLiteral("Start"));
+    windows.in1<QAction>("MenuItem9")->trigger();
+    QCOMPARE(windows.form1.recording().T1, 2);
+
+    // The port connection command resumes without emptying anything: the next sample is number 3 at x = 2.
+    QCOMPARE(runPortCommand(windows, QString(), false), QStringList());
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(toggle->text(), QStringLiteral("Stop"));
+    record("YY13T1200E", 3);
+    QCOMPARE(distanceSeries().constLast(), QPointF(2, 13));
+
+    // Stop, then Start: a new recording.
+    toggle->click();
+    QCOMPARE(toggle->text(), QStringLiteral("Start"));
+    windows.in1<QAction>("MenuItem8")->trigger();
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(toggle->text(), QStringLiteral("Stop"));
+    QCOMPARE(windows.form1.recording().T1, 0);
+    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}}));
+    record("YY21T1300E", 1);
+    record("YY22T1400E", 2);
+    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 21}, {1, 22}}));
+
+    // Clear while recording: the recording goes on from sample 1; the readout keeps all but the distance.
+    windows.in1<QAction>("MenuItem6")->trigger();
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(text(windows, "Edit5"), QStringLiteral("0"));
+    QCOMPARE(text(windows, "Edit8"), QStringLiteral("1400"));
+    QCOMPARE(windows.form1.recording().T1, 0);
+    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}}));
+    record("YY31T1500E", 1);
+    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 31}}));
+
+    // Clear while stopped leaves the timer off.
+    toggle->click();
+    windows.in1<QPushButton>("Button5")->click();
+    QVERIFY(!timer(windows)->isActive());
+    QCOMPARE(windows.form1.recording().T1, 0);
+}
+
+void RecordingTest::sliderSetsThePeriod() {
+    AppWindows windows;
+    auto *slider = windows.in1<QSlider>("TrackBar1");
+    for (int period : {1, 1000, 250}) {
+        slider->setValue(period);
+        QCOMPARE(timer(windows)->interval(), period);
+        QCOMPARE(text(windows, "Edit7"), QString::number(period));
+    }
+    QVERIFY(!timer(windows)->isActive());
+}
+
+void RecordingTest::missingDeviceIsReported() {
+    AppWindows windows;
+    const QStringList errors = runPortCommand(windows, QStringLiteral("/dev/no-such-device"));
+    QCOMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Could not open device /dev/no-such-device"))});
+    QVERIFY(!timer(windows)->isActive());
+    QCOMPARE(windows.in1<QPushButton>("Button3")->text(), QStringLiteral("Start"));
+}
+
+void RecordingTest::unplugIsReportedOnceAndRecordingResumesAfterReconnect() {
+    AppWindows windows;
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    m_device->write("YY40T2000E");
+    QTRY_COMPARE(windows.form1.recording().T1, 1);
+
+    QStringList errors;
+    {
+        ModalDriver driver([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            errors.append(box->text());
+            box->defaultButton()->click();
+            return true;
+        });
+        m_device->closeMaster();
+        auto *port = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
+        QTRY_VERIFY(!port->Active());
+        QTRY_COMPARE(errors.size(), 1);
+        passTicks(windows, 20);
+    }
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.constFirst().contains(m_device->path()));
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(windows.form1.recording().T1, 1);
+
+    PtyDevice replugged;
+    QCOMPARE(runPortCommand(windows, replugged.path()), QStringList());
+    replugged.write("YY41T2100E");
+    QTRY_COMPARE(windows.form1.recording().T1, 2);
+    QCOMPARE(windows.form1.recording().PERIODARRAY[1], 40);
+    QCOMPARE(windows.form1.recording().PERIODARRAY[2], 41);
+}
+
+QTEST_MAIN(RecordingTest)
+#include "tst_recording.moc"

@@ -1,0 +1,305 @@
+#include "chart_widget.h"
+
+#include <QTest>
+
+class ChartWidgetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void axisRange_data();
+    void axisRange();
+    void keepsPointsInAppendedOrder();
+    void appendsShareOneRepaint();
+    void zoomsToDraggedRectangle_data();
+    void zoomsToDraggedRectangle();
+    void pansWithRightDrag();
+    void zoomStopsAtResolutionOfDoubles();
+    void asksMarkerHandlerForVisiblePoints();
+    void ticksAtRoundNumbers_data();
+    void ticksAtRoundNumbers();
+};
+
+char *toString(const ChartRange &r) {
+    return qstrdup(QStringLiteral("x %1..%2 y %3..%4").arg(r.xMin).arg(r.xMax).arg(r.yMin).arg(r.yMax).toUtf8());
+}
+
+namespace {
+
+using Points = QList<QPointF>;
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void addAll(ChartSeries *series, const Points &points) {
+    for (const QPointF &p : points)
+        series->Add(p.x(), p.y());
+}
+
+void showChart(ChartWidget &chart) {
+    chart.resize(600, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+}
+
+QPoint pixelAt(const ChartTransform &t, double x, double y) {
+    return QPoint(int(t.column(x)), int(t.row(y)));
+}
+
+} // namespace
+
+void ChartWidgetTest::axisRange_data() {
+    QTest::addColumn<Points>("line1");
+    QTest::addColumn<Points>("line2");
+    QTest::addColumn<Points>("bars");
+    QTest::addColumn<ChartRange>("expected");
+
+    QTest::newRow("no points") << Points{} << Points{} << Points{} << ChartRange{-1, 1, -1, 1};
+    QTest::newRow("one point spans it plus and minus one")
+        << Points{{3, 7}} << Points{} << Points{} << ChartRange{2, 4, 6, 8};
+    QTest::newRow("seed points") << Points{{50, 0}, {0, 0}} << Points{} << Points{} << ChartRange{0, 50, -1, 1};
+    QTest::newRow("equal x only") << Points{{5, 1}, {5, 3}} << Points{} << Points{} << ChartRange{4, 6, 1, 3};
+    QTest::newRow("extremes exactly, no margin")
+        << Points{{-2, 5}, {4, -3}, {1, 9.5}} << Points{} << Points{} << ChartRange{-2, 4, -3, 9.5};
+    QTest::newRow("union of all series") << Points{{0, 0}, {10, 1}} << Points{{-5, 2}} << Points{{3, -4}}
+                                         << ChartRange{-5, 10, -4, 2};
+    QTest::newRow("bar points alone") << Points{} << Points{} << Points{{2, 3}} << ChartRange{1, 3, 2, 4};
+}
+
+void ChartWidgetTest::axisRange() {
+    QFETCH(Points, line1);
+    QFETCH(Points, line2);
+    QFETCH(Points, bars);
+    QFETCH(ChartRange, expected);
+
+    ChartWidget chart;
+    addAll(chart.addLineSeries(), line1);
+    addAll(chart.addLineSeries(), line2);
+    addAll(chart.addBarSeries(), bars);
+    QCOMPARE(chart.fullRange(), expected);
+    QCOMPARE(chart.viewRange(), expected);
+    QVERIFY(!chart.isZoomed());
+}
+
+void ChartWidgetTest::keepsPointsInAppendedOrder() {
+    ChartWidget chart;
+    LineSeries *series = chart.addLineSeries();
+    QCOMPARE(series->Add(50, 0), 0);
+    QCOMPARE(series->Add(0, 0), 1);
+    QCOMPARE(series->Add(-3, 8, QStringLiteral("peak"), QColor(1, 2, 3)), 2);
+    QCOMPARE(series->count(), 3);
+    QCOMPARE(QPointF(series->x(0), series->y(0)), QPointF(50, 0));
+    QCOMPARE(QPointF(series->x(1), series->y(1)), QPointF(0, 0));
+    QCOMPARE(QPointF(series->x(2), series->y(2)), QPointF(-3, 8));
+    QCOMPARE(series->label(0), QString());
+    QVERIFY(!series->color(0).isValid());
+    QCOMPARE(series->label(2), QStringLiteral("peak"));
+    QCOMPARE(series->color(2), QColor(1, 2, 3));
+
+    series->Clear();
+    QCOMPARE(series->count(), 0);
+    QCOMPARE(chart.fullRange(), (ChartRange{-1, 1, -1, 1}));
+    QCOMPARE(series->Add(7, 1), 0);
+    QCOMPARE(series->label(0), QString());
+    QVERIFY(!series->color(0).isValid());
+    QCOMPARE(chart.fullRange(), (ChartRange{6, 8, 0, 2}));
+}
+
+void ChartWidgetTest::appendsShareOneRepaint() {
+    ChartWidget chart;
+    LineSeries *series = chart.addLineSeries();
+    PaintCounter counter;
+    chart.installEventFilter(&counter);
+    showChart(chart);
+    QTRY_VERIFY(counter.paints > 0);
+
+    counter.paints = 0;
+    for (int i = 0; i < 1000; ++i)
+        series->Add(i, i % 17);
+    series->Clear();
+    series->Add(0, 0);
+    QCOMPARE(counter.paints, 0);
+    QTRY_VERIFY(counter.paints > 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+}
+
+void ChartWidgetTest::zoomsToDraggedRectangle_data() {
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<bool>("zooms");
+
+    QTest::newRow("down and right") << QPointF(20, 8) << QPointF(60, 2) << true;
+    QTest::newRow("up and left") << QPointF(60, 2) << QPointF(20, 8) << true;
+    QTest::newRow("a click is no rectangle") << QPointF(20, 8) << QPointF(20, 8) << false;
+    QTest::newRow("flat drag is no rectangle") << QPointF(20, 5) << QPointF(60, 5) << false;
+}
+
+void ChartWidgetTest::zoomsToDraggedRectangle() {
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(bool, zooms);
+
+    ChartWidget chart;
+    LineSeries *series = chart.addLineSeries();
+    for (int i = 0; i <= 100; ++i)
+        series->Add(i, i % 10);
+    showChart(chart);
+    const ChartRange full = chart.fullRange();
+    const ChartTransform t = chart.transform();
+    const QPoint start = pixelAt(t, from.x(), from.y());
+    const QPoint end = pixelAt(t, to.x(), to.y());
+
+    QTest::mousePress(&chart, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&chart, (start + end) / 2);
+    QTest::mouseMove(&chart, end);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, end);
+
+    QCOMPARE(chart.isZoomed(), zooms);
+    const ChartRange expected =
+        zooms ? ChartRange{t.xAt(std::min(start.x(), end.x())), t.xAt(std::max(start.x(), end.x())),
+                           t.yAt(std::max(start.y(), end.y())), t.yAt(std::min(start.y(), end.y()))}
+              : full;
+    QCOMPARE(chart.viewRange(), expected);
+
+    // New points widen the data but leave a zoomed view where it is.
+    series->Add(1000, 500);
+    QCOMPARE(chart.viewRange(), zooms ? expected : chart.fullRange());
+
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, start);
+    QVERIFY(!chart.isZoomed());
+    QCOMPARE(chart.viewRange(), (ChartRange{0, 1000, 0, 500}));
+}
+
+void ChartWidgetTest::pansWithRightDrag() {
+    ChartWidget chart;
+    LineSeries *series = chart.addLineSeries();
+    for (int i = 0; i <= 100; ++i)
+        series->Add(i, i % 10);
+    showChart(chart);
+    const ChartTransform t = chart.transform();
+    const QPoint start = t.plotRect().center();
+    const QPoint moved(100, -30);
+
+    QTest::mousePress(&chart, Qt::RightButton, {}, start);
+    QTest::mouseMove(&chart, start + moved / 2);
+    QTest::mouseMove(&chart, start + moved);
+    QTest::mouseRelease(&chart, Qt::RightButton, {}, start + moved);
+
+    // The data follows the mouse: right and up shows what lay left and below.
+    const double dx = moved.x() / t.xScale();
+    const double dy = -moved.y() / t.yScale();
+    QVERIFY(chart.isZoomed());
+    QCOMPARE(chart.viewRange(), (ChartRange{0 - dx, 100 - dx, 0 - dy, 9 - dy}));
+
+    series->Add(-500, -500);
+    QCOMPARE(chart.viewRange(), (ChartRange{0 - dx, 100 - dx, 0 - dy, 9 - dy}));
+
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, start);
+    QCOMPARE(chart.viewRange(), (ChartRange{-500, 100, -500, 9}));
+}
+
+void ChartWidgetTest::zoomStopsAtResolutionOfDoubles() {
+    ChartWidget chart;
+    LineSeries *series = chart.addLineSeries();
+    for (int i = 0; i <= 100'000; ++i)
+        series->Add(i, i % 1000);
+    showChart(chart);
+
+    ChartRange previous = chart.viewRange();
+    int zooms = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QPoint centre = chart.transform().plotRect().center();
+        QTest::mousePress(&chart, Qt::LeftButton, {}, centre - QPoint(5, 5));
+        QTest::mouseMove(&chart, centre + QPoint(5, 5));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, centre + QPoint(5, 5));
+        chart.grab();
+        const ChartRange view = chart.viewRange();
+        zooms += view != previous;
+        previous = view;
+    }
+    QVERIFY(zooms >= 3);
+    QVERIFY(zooms < 100);
+    QVERIFY(previous.xMin < previous.xMax);
+    QVERIFY(previous.yMin < previous.yMax);
+}
+
+void ChartWidgetTest::asksMarkerHandlerForVisiblePoints() {
+    ChartWidget chart;
+    chart.resize(600, 300);
+    LineSeries *series = chart.addLineSeries();
+    QList<qsizetype> indexes;
+    QList<QPoint> pixels;
+    series->setMarkerHandler([&](const LineSeries *sender, QPainter *painter, qsizetype index, QPoint pixel) {
+        QCOMPARE(sender, series);
+        QVERIFY(painter);
+        indexes.append(index);
+        pixels.append(pixel);
+    });
+    for (int i = 0; i < 10; ++i)
+        series->Add(i, i * i);
+
+    chart.grab();
+    QVERIFY(indexes.isEmpty());
+
+    series->setMarkersVisible(true);
+    chart.grab();
+    QCOMPARE(indexes, (QList<qsizetype>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const ChartTransform t = chart.transform();
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(pixels[i], pixelAt(t, i, i * i));
+
+    // Too many points in view to mark: the handler is not asked at all.
+    for (qsizetype i = series->count(); i <= LineSeries::kMaxMarkedPoints; ++i)
+        series->Add(double(i), 0);
+    indexes.clear();
+    chart.grab();
+    QVERIFY(indexes.isEmpty());
+}
+
+void ChartWidgetTest::ticksAtRoundNumbers_data() {
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("wanted");
+    QTest::addColumn<QStringList>("labels");
+
+    QTest::newRow("seed range") << 0.0 << 50.0 << 5
+                                << QStringList{QStringLiteral("0"),  QStringLiteral("10"), QStringLiteral("20"),
+                                               QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50")};
+    QTest::newRow("minus one to one, zero without sign")
+        << -1.0 << 1.0 << 6
+        << QStringList{QStringLiteral("-1.0"), QStringLiteral("-0.5"), QStringLiteral("0.0"), QStringLiteral("0.5"),
+                       QStringLiteral("1.0")};
+    QTest::newRow("steps of two hundred")
+        << 123.0 << 1000.0 << 4
+        << QStringList{QStringLiteral("200"), QStringLiteral("400"), QStringLiteral("600"), QStringLiteral("800"),
+                       QStringLiteral("1000")};
+    QTest::newRow("tiny span") << 0.001 << 0.0012 << 2
+                               << QStringList{QStringLiteral("0.0010"), QStringLiteral("0.0011"),
+                                              QStringLiteral("0.0012")};
+    QTest::newRow("empty span") << 5.0 << 5.0 << 4 << QStringList{};
+}
+
+void ChartWidgetTest::ticksAtRoundNumbers() {
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(int, wanted);
+    QFETCH(QStringList, labels);
+
+    const AxisTicks ticks = niceTicks(min, max, wanted);
+    QStringList actual;
+    for (double value : ticks.values)
+        actual.append(tickLabel(value, ticks.step));
+    QCOMPARE(actual, labels);
+}
+
+QTEST_MAIN(ChartWidgetTest)
+#include "tst_chart_widget.moc"

@@ -1,0 +1,274 @@
+#include "command_error.h"
+#include "pty_device.h"
+#include "tserialport.h"
+
+#include <QPointer>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The message a failing call throws, or an empty text when it does not throw.
+QString failureOf(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const CommandError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestSerialPort : public QObject {
+    Q_OBJECT
+private slots:
+    void startsClosedWithLineDefaults();
+    void opensWithLineSettings_data();
+    void opensWithLineSettings();
+    void readReturnsEveryWaitingByteUnchanged();
+    void emptyPollNeverWaitsOrReportsErrors();
+    void openOnOpenPortKeepsIt();
+    void reopenDiscardsWhatArrivedMeanwhile();
+    void openFailureNamesDevice_data();
+    void openFailureNamesDevice();
+    void portIsExclusiveUntilDestroyed();
+    void readOnClosedPortFails();
+    void unplugClosesPortOnceAndReopens();
+
+private:
+    // The library port behind the component, for what it does not show itself.
+    static QSerialPort *libraryPort(TSerialPort &port) { return port.findChild<QSerialPort *>(); }
+};
+
+void TestSerialPort::startsClosedWithLineDefaults() {
+    const TSerialPort port;
+    QVERIFY(!port.Active());
+    QVERIFY(!port.DataAvailable());
+    QCOMPARE(port.Device, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(port.BaudRate, TBaudRate::br115200);
+    QCOMPARE(port.DataBits, TDataBits::db8bits);
+    QCOMPARE(port.Parity, TParity::pNone);
+    QCOMPARE(port.StopBits, TStopBits::sbOne);
+    QCOMPARE(port.FlowControl, TFlowControl::fcHardware);
+    QVERIFY(!TSerialPort::RcvLineCRLF);
+}
+
+void TestSerialPort::opensWithLineSettings_data() {
+    QTest::addColumn<TBaudRate>("baudRate");
+    QTest::addColumn<TDataBits>("dataBits");
+    QTest::addColumn<TParity>("parity");
+    QTest::addColumn<TStopBits>("stopBits");
+    QTest::addColumn<TFlowControl>("flowControl");
+    QTest::addColumn<speed_t>("speed"); // 0: a rate termios has no constant for
+    QTest::addColumn<bool>("twoStopBits");
+    QTest::addColumn<bool>("rtsCts");
+    QTest::addColumn<bool>("xonXoff");
+
+    QTest::newRow("start values") << TBaudRate::br115200 << TDataBits::db8bits << TParity::pNone << TStopBits::sbOne
+                                  << TFlowControl::fcHardware << speed_t(B115200) << false << true << false;
+    QTest::newRow("9600 7E2 XON/XOFF") << TBaudRate::br__9600 << TDataBits::db7bits << TParity::pEven
+                                       << TStopBits::sbTwo << TFlowControl::fcXonXoff << speed_t(B9600) << true << false
+                                       << true;
+    QTest::newRow("110 5 bits mark 1.5") << TBaudRate::br___110 << TDataBits::db5bits << TParity::pMark
+                                         << TStopBits::sbOneAndHalf << TFlowControl::fcNone << speed_t(B110) << true
+                                         << false << false;
+    QTest::newRow("921600 6 bits space") << TBaudRate::br921600 << TDataBits::db6bits << TParity::pSpace
+                                         << TStopBits::sbOne << TFlowControl::fcNone << speed_t(B921600) << false
+                                         << false << false;
+    QTest::newRow("rate without termios constant")
+        << TBaudRate::br_14400 << TDataBits::db8bits << TParity::pOdd << TStopBits::sbOne << TFlowControl::fcHardware
+        << speed_t(0) << false << true << false;
+}
+
+void TestSerialPort::opensWithLineSettings() {
+    QFETCH(TBaudRate, baudRate);
+    QFETCH(TDataBits, dataBits);
+    QFETCH(TParity, parity);
+    QFETCH(TStopBits, stopBits);
+    QFETCH(TFlowControl, flowControl);
+    QFETCH(speed_t, speed);
+    QFETCH(bool, twoStopBits);
+    QFETCH(bool, rtsCts);
+    QFETCH(bool, xonXoff);
+
+    PtyDevice device;
+    QVERIFY(device.isValid());
+    TSerialPort port;
+    port.Device = device.path();
+    port.BaudRate = baudRate;
+    port.DataBits = dataBits;
+    port.Parity = parity;
+    port.StopBits = stopBits;
+    port.FlowControl = flowControl;
+    port.Open();
+    QVERIFY(port.Active());
+
+    // Character size and parity do not show here: a pseudo-terminal always carries 8 bits without parity and refuses
+    // some of them outright, which is how these rows show that a refused setting leaves the port open.
+    const termios line = device.lineSettings();
+    if (speed != 0)
+        QCOMPARE(cfgetispeed(&line), speed);
+    QCOMPARE(bool(line.c_cflag & CSTOPB), twoStopBits);
+    QCOMPARE(bool(line.c_cflag & CRTSCTS), rtsCts);
+    QCOMPARE(bool(line.c_iflag & IXON), xonXoff);
+    QCOMPARE(bool(line.c_iflag & IXOFF), xonXoff);
+    QVERIFY(!(line.c_lflag & ICANON));
+}
+
+void TestSerialPort::readReturnsEveryWaitingByteUnchanged() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    port.Open();
+
+    // Two frames between two polls, with line ends, a null byte and bytes above 127 that must not be decoded.
+    const QByteArray sent = QByteArray("YY1234T5678E\r\nYY1235T5779E", 26) + QByteArray("\x00\x80\xff\xe9\n", 5);
+    QCOMPARE(device.write(sent), sent.size());
+    QTRY_COMPARE(libraryPort(port)->bytesAvailable(), sent.size());
+
+    QVERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), sent);
+    QVERIFY(!port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray());
+
+    // A frame still arriving at a poll comes back split over two reads.
+    device.write("YY12");
+    QTRY_VERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray("YY12"));
+    device.write("T99E");
+    QTRY_VERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray("T99E"));
+}
+
+void TestSerialPort::emptyPollNeverWaitsOrReportsErrors() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    port.Open();
+    QSignalSpy errors(libraryPort(port), &QSerialPort::errorOccurred);
+    QSignalSpy lost(&port, &TSerialPort::deviceLost);
+
+    for (int i = 0; i < 1000; ++i) {
+        QVERIFY(!port.DataAvailable());
+        QVERIFY(port.ReadData().isEmpty());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(port.Active());
+}
+
+void TestSerialPort::openOnOpenPortKeepsIt() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    port.Open();
+    const QSerialPort *opened = libraryPort(port);
+    device.write("YY1T2E");
+    QTRY_VERIFY(port.DataAvailable());
+
+    port.Device = QStringLiteral("/dev/no-such-port");
+    port.Open();
+    QCOMPARE(libraryPort(port), opened);
+    QCOMPARE(port.ReadData(), QByteArray("YY1T2E"));
+}
+
+void TestSerialPort::reopenDiscardsWhatArrivedMeanwhile() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    port.Open();
+    device.write("unread");
+    QTRY_VERIFY(port.DataAvailable());
+
+    port.Close();
+    QVERIFY(!port.Active());
+    QVERIFY(!port.DataAvailable());
+    device.write("sent while closed");
+    port.Open();
+    device.write("fresh");
+    // Had anything older survived, it would come first.
+    QTRY_VERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray("fresh"));
+}
+
+void TestSerialPort::openFailureNamesDevice_data() {
+    QTest::addColumn<QString>("device");
+
+    QTest::newRow("missing") << QStringLiteral("/dev/no-such-port");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("not a terminal") << QStringLiteral("/dev/null");
+    QTest::newRow("Windows name") << QStringLiteral("COM1");
+}
+
+void TestSerialPort::openFailureNamesDevice() {
+    QFETCH(QString, device);
+
+    TSerialPort port;
+    port.Device = device;
+    QCOMPARE(failureOf([&] { port.Open(); }), QStringLiteral("Could not open device ") + device);
+    QVERIFY(!port.Active());
+    QVERIFY(!port.DataAvailable());
+}
+
+void TestSerialPort::portIsExclusiveUntilDestroyed() {
+    PtyDevice device;
+    TSerialPort second;
+    second.Device = device.path();
+    {
+        TSerialPort first;
+        first.Device = device.path();
+        first.Open();
+        QCOMPARE(failureOf([&] { second.Open(); }), QStringLiteral("Could not open device ") + device.path());
+        QVERIFY(!second.Active());
+    }
+    second.Open();
+    QVERIFY(second.Active());
+}
+
+void TestSerialPort::readOnClosedPortFails() {
+    TSerialPort port;
+    QCOMPARE(failureOf([&] { port.ReadData(); }), QStringLiteral("ComPort error: can not read from a closed port."));
+}
+
+void TestSerialPort::unplugClosesPortOnceAndReopens() {
+    auto device = std::make_unique<PtyDevice>();
+    const QString path = device->path();
+    TSerialPort port;
+    port.Device = path;
+    port.Open();
+    QPointer<QSerialPort> unplugged = libraryPort(port);
+    QSignalSpy errors(unplugged.data(), &QSerialPort::errorOccurred);
+    QSignalSpy lost(&port, &TSerialPort::deviceLost);
+
+    device->closeMaster();
+    QTRY_COMPARE(lost.count(), 1);
+    QCOMPARE(lost.first().first().toString(),
+             QStringLiteral("The device ") + path +
+                 QStringLiteral(" was disconnected. The port is closed; the samples recorded so far are kept. Plug "
+                                "the device in again and use Port settings / Start"));
+    QVERIFY(!port.Active());
+    QVERIFY(!port.DataAvailable());
+    QVERIFY(unplugged.isNull());
+
+    // A storm of read errors would show here as thousands of them, and as more reports of the loss.
+    QTest::qWait(200);
+    QCOMPARE(lost.count(), 1);
+    QVERIFY2(errors.count() < 100, qPrintable(QString::number(errors.count())));
+
+    device = std::make_unique<PtyDevice>();
+    port.Device = device->path();
+    port.Open();
+    QVERIFY(port.Active());
+    device->write("YY5T200E");
+    QTRY_VERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray("YY5T200E"));
+}
+
+QTEST_GUILESS_MAIN(TestSerialPort)
+#include "tst_serial_port.moc"
