@@ -44,7 +44,9 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new QTimer(this)),
       SaveDialog1(new QFileDialog(this, QStringLiteral("Save file as"))) {
     setupUi(this);
-    // The layout's height counts the menu bar; the client area below it is 1221 x 465.
+    // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
+    // below it is 1221 x 465.
+    move(570, 178);
     resize(1221, 465 + MainMenu1->sizeHint().height());
     applyFonts();
     QPalette grey = Image1->palette();

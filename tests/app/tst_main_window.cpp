@@ -80,6 +80,7 @@ void MainWindowTest::windowAndSlider() {
     windows.form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&windows.form1));
     QCOMPARE(windows.form1.windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(windows.form1.pos(), QPoint(570, 178));
     QCOMPARE(windows.form1.centralWidget()->size(), QSize(1221, 465));
     QCOMPARE(windows.form1.centralWidget()->objectName(), QStringLiteral("Image1"));
     QCOMPARE(windows.form1.centralWidget()->palette().window().color(), QColor(128, 128, 128));
