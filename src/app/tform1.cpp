@@ -288,7 +288,8 @@ bool TForm1::mayClose() {
         return true;
     QMessageBox question(
         QMessageBox::Question, applicationCaption(),
-        QStringLiteral("%1 recorded samples have not been saved to a file.\nSave them before closing?").arg(m_state.T1),
+        QStringLiteral(
+            "Samples recorded since the last save have not been saved to a file.\nSave them before closing?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     question.setDefaultButton(QMessageBox::Save);
     switch (question.exec()) {

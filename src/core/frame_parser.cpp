@@ -25,5 +25,7 @@ bool ParseDeviceFrame(QByteArrayView chunk, FrameFields &fields) {
     fields.TIME1 = cut(chunk, fields.POCZ1 + 1, fields.POCZ2 - 1);
     fields.ODLEGLOSC = readDeviceNumber(fields.PERIOD);
     fields.CZAS = readDeviceNumber(fields.TIME1);
-    return fields.CZAS > 110 && fields.ODLEGLOSC > 5;
+    // Without "YY" the chunk starts inside a frame whose head came with the previous read: the cut distance has lost
+    // its first digits, so whatever it reads as is not what the device measured.
+    return fields.POCZ > 0 && fields.CZAS > 110 && fields.ODLEGLOSC > 5;
 }

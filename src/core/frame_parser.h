@@ -17,6 +17,7 @@ struct FrameFields {
 };
 
 // Parses the first device frame ("YY" distance "T" milliseconds "E") of a chunk into `fields` and returns whether it
-// is a sample worth keeping: device time above 110 ms and distance above 5. The rest of the chunk is ignored; the
-// markers are each searched from the chunk's start, so a chunk that begins with the tail of a frame yields nothing.
+// is a sample worth keeping: a "YY" is present, the device time is above 110 ms and the distance above 5. The rest of
+// the chunk is ignored; the markers are each searched from the chunk's start, so a chunk that begins with the tail
+// of a frame yields nothing.
 bool ParseDeviceFrame(QByteArrayView chunk, FrameFields &fields);

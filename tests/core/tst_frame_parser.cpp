@@ -34,8 +34,9 @@ void FrameParserTest::parsesChunk_data() {
     row("starts with a frame tail", "3T456EYY124T556E", 7, 2, 6, "", "456", 0, 456, false);
     row("tail with markers out of order", "56EYY124T556E", 4, 9, 3, "124", "", 124, 0, false);
     row("frame cut short", "YY123T45", 1, 6, 0, "123", "", 123, 0, false);
-    row("first Y lost", "Y123T456E", 0, 5, 9, "123", "456", 123, 456, true);
-    row("no start marker", "123T456E", 0, 4, 8, "23", "456", 23, 456, true);
+    // Without "YY" the fields are cut all the same, but the chunk is a frame's tail and is not kept.
+    row("first Y lost", "Y123T456E", 0, 5, 9, "123", "456", 123, 456, false);
+    row("no start marker", "123T456E", 0, 4, 8, "23", "456", 23, 456, false);
     row("three Ys", "YYY123T456E", 1, 7, 11, "Y123", "456", 0, 456, false);
     row("lower case markers", "yy123t456e", 0, 0, 0, "", "", 0, 0, false);
     row("empty chunk", "", 0, 0, 0, "", "", 0, 0, false);

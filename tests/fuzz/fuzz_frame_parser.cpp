@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
         std::abort();
     if (!fields.TIME1.isEmpty() && !chunk.contains(fields.TIME1))
         std::abort();
-    if (accepted != (fields.CZAS > 110 && fields.ODLEGLOSC > 5))
+    if (accepted != (fields.POCZ > 0 && fields.CZAS > 110 && fields.ODLEGLOSC > 5))
         std::abort();
     return 0;
 }
