@@ -1,0 +1,137 @@
+// What the line can throw at a running recording: noise, NUL bytes, a chunk as large as the port holds, thousands of
+// frames at once, frames cut in two. The program must take at most the first frame of a chunk, never a wrong one,
+// and carry on.
+#include "app_windows.h"
+#include "port_feed.h"
+#include "port_session.h"
+#include "pty_device.h"
+#include "tserialport.h"
+
+#include <QLineEdit>
+#include <QSerialPort>
+#include <QSlider>
+#include <QTimer>
+
+class ChunkFaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void oneChunk_data();
+    void oneChunk();
+    void frameSplitAcrossTicks_data();
+    void frameSplitAcrossTicks();
+
+private:
+    const RecordingState &recording() const { return m_windows->form1.recording(); }
+    QString rawText() const { return m_windows->in1<QLineEdit>("Edit6")->text(); }
+    QTimer *timer() const { return m_windows->in1<QTimer>("Timer1"); }
+    QPushButton *toggle() const { return m_windows->in1<QPushButton>("Button3"); }
+    TSerialPort *serialPort() const { return m_windows->form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1")); }
+    // The waiting bytes, as the serial component holds them.
+    const QSerialPort *line() const { return m_windows->form1.findChild<QSerialPort *>(); }
+    // The recording runs, no box is open, and the next frame becomes the next sample.
+    void verifyRecordingGoesOn();
+
+    std::unique_ptr<PtyDevice> m_device;
+    std::unique_ptr<AppWindows> m_windows;
+};
+
+void ChunkFaultsTest::init() {
+    m_device = std::make_unique<PtyDevice>();
+    QVERIFY(m_device->isValid());
+    m_windows = std::make_unique<AppWindows>();
+    m_windows->in1<QSlider>("TrackBar1")->setValue(1);
+    QCOMPARE(runPortCommand(*m_windows, m_device->path()), QStringList());
+    QVERIFY(timer()->isActive());
+}
+
+void ChunkFaultsTest::cleanup() {
+    m_windows.reset();
+    m_device.reset();
+}
+
+void ChunkFaultsTest::verifyRecordingGoesOn() {
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(serialPort()->Active());
+    QVERIFY(timer()->isActive());
+    const qint32 before = recording().T1;
+    m_device->write(deviceFrame(77, 88888));
+    QTRY_COMPARE(recording().T1, before + 1);
+    QCOMPARE(recording().PERIODARRAY[before + 1], 77);
+    QCOMPARE(recording().TIME[before + 1], 88888);
+}
+
+void ChunkFaultsTest::oneChunk_data() {
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("time");
+    QTest::addColumn<int>("distance");
+
+    const QByteArray nul(3, '\0');
+    const QByteArray first = deviceFrame(123, 4567);
+    QTest::newRow("line noise") << lineNoise(64 * 1024, 1) << 0 << 0 << 0;
+    QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << 0 << 0 << 0;
+    QTest::newRow("frame between NUL bytes") << nul + first + nul << 1 << 4567 << 123;
+    QTest::newRow("noise, then a frame") << lineNoise(1000, 2) + first << 1 << 4567 << 123;
+    QTest::newRow("frame, then any bytes up to all the port holds")
+        << first + anyBytes(TSerialPort::ReadBufferBytes - first.size(), 3) << 1 << 4567 << 123;
+    QTest::newRow("10000 frames") << frameRun(10000) << 1 << 1000 << 100;
+}
+
+void ChunkFaultsTest::oneChunk() {
+    QFETCH(QByteArray, chunk);
+    QFETCH(int, samples);
+
+    // Stopped, nobody reads: the chunk gathers in the port. Start empties the store; its first tick reads it all.
+    toggle()->click();
+    QVERIFY(!timer()->isActive());
+    QVERIFY(deliverUnread(*m_device, *line(), chunk));
+    toggle()->click();
+    QTRY_COMPARE(line()->bytesAvailable(), 0);
+
+    QCOMPARE(recording().T1, samples);
+    QCOMPARE(recording().XX, samples);
+    if (samples > 0) {
+        QTEST(recording().TIME[1], "time");
+        QTEST(recording().PERIODARRAY[1], "distance");
+        QTEST(m_windows->in1<QLineEdit>("Edit5")->text().toInt(), "distance");
+    }
+    // The raw-text field shows the chunk, or as much of its head as it can take.
+    QVERIFY(!rawText().isEmpty());
+    QVERIFY(QString::fromLatin1(chunk).startsWith(rawText()));
+    verifyRecordingGoesOn();
+}
+
+void ChunkFaultsTest::frameSplitAcrossTicks_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("tail");
+
+    const QByteArray frame = deviceFrame(123, 4567);
+    for (int cut = 1; cut < frame.size(); ++cut) {
+        QTest::addRow("after %s", frame.first(cut).constData()) << frame.first(cut) << frame.sliced(cut);
+    }
+}
+
+void ChunkFaultsTest::frameSplitAcrossTicks() {
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, tail);
+
+    m_device->write(head);
+    QTRY_COMPARE(rawText(), QString::fromLatin1(head));
+    m_device->write(tail);
+    QTRY_COMPARE(rawText(), QString::fromLatin1(tail));
+
+    // Each part is a chunk of its own. The frame is lost, or kept whole where the tail alone still holds all of it;
+    // a sample that the device never sent must not appear.
+    QVERIFY2(recording().T1 == 0 ||
+                 (recording().T1 == 1 && recording().TIME[1] == 4567 && recording().PERIODARRAY[1] == 123),
+             qPrintable(QStringLiteral("%1 samples, the first %2;%3")
+                            .arg(recording().T1)
+                            .arg(recording().TIME[1])
+                            .arg(recording().PERIODARRAY[1])));
+    verifyRecordingGoesOn();
+}
+
+QTEST_MAIN(ChunkFaultsTest)
+#include "tst_fault_chunks.moc"
