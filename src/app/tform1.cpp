@@ -72,8 +72,6 @@ TForm1::TForm1(QWidget *parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
-
 void TForm1::applyFonts() {
     // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
     const std::pair<QWidget *, int> heights[] = {
@@ -144,8 +142,7 @@ void TForm1::Label1Click() {}
 void TForm1::toggleDiagnostics() {
     // Only the raw-text field decides; the period controls follow it, whatever they showed before.
     const bool show = Edit6->isHidden();
-    for (QWidget *control : {static_cast<QWidget *>(Edit6), static_cast<QWidget *>(Edit7),
-                             static_cast<QWidget *>(TrackBar1), static_cast<QWidget *>(Label2)})
+    for (QWidget *control : std::initializer_list<QWidget *>{Edit6, Edit7, TrackBar1, Label2})
         control->setVisible(show);
 }
 

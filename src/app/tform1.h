@@ -14,7 +14,6 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
-    ~TForm1() override;
 
     const RecordingState &recording() const { return m_state; }
 
