@@ -23,13 +23,9 @@ ReporterState &state() {
     return s;
 }
 
-QString caption() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
 // True when the user chose Abort.
 bool showBox(const QString &message) {
-    QMessageBox box(QMessageBox::Critical, caption(), ErrorBox::text(message));
+    QMessageBox box(QMessageBox::Critical, ErrorBox::title(), ErrorBox::text(message));
     QPushButton *ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     QPushButton *abort = box.addButton(QStringLiteral("&Abort"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
@@ -41,6 +37,10 @@ bool showBox(const QString &message) {
 } // namespace
 
 namespace ErrorBox {
+
+QString title() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
 
 QString text(const QString &message) {
     QString shown = message;

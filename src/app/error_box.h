@@ -5,6 +5,9 @@
 // The error box: the one place where a failed command reaches the user.
 namespace ErrorBox {
 
+// The program's title, which its message boxes carry: the executable's file name without folder and extension.
+QString title();
+
 // The box's text for an exception message: the message with a full stop, an empty line, then the two choices.
 QString text(const QString &message);
 

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -26,10 +25,6 @@ constexpr qsizetype rawTextShown = 1024;
 
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
-
-QString applicationCaption() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
 
 void bringToFront(QWidget *window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -238,7 +233,7 @@ void TForm1::storeAcceptedSample() {
     }
     if (m_state.takeFullNotice()) {
         auto *notice = new QMessageBox(
-            QMessageBox::Information, applicationCaption(),
+            QMessageBox::Information, ErrorBox::title(),
             QStringLiteral("The sample store is full: it holds %1 samples, and further samples are shown but not "
                            "stored.\nSave the data to a file, then use Clear or Start to record again.")
                 .arg(RecordingState::capacity),
@@ -284,7 +279,7 @@ bool TForm1::mayClose() {
     if (!m_unsavedSamples)
         return true;
     QMessageBox question(
-        QMessageBox::Question, applicationCaption(),
+        QMessageBox::Question, ErrorBox::title(),
         QStringLiteral(
             "Samples recorded since the last save have not been saved to a file.\nSave them before closing?"),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
