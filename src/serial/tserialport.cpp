@@ -121,6 +121,7 @@ void TSerialPort::Open() {
     m_openDevice = Device;
     ++m_session;
     watchForLoss(m_port);
+    emit opened();
 }
 
 void TSerialPort::applyLineSettings(QSerialPort &port) const {
@@ -173,6 +174,7 @@ void TSerialPort::Close() {
         port->setRequestToSend(false);
     port->close();
     delete port;
+    emit closed();
 }
 
 bool TSerialPort::DataAvailable() const {

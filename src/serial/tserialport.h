@@ -36,6 +36,9 @@ public:
     QByteArray ReadData();
 
 signals:
+    // A port was opened or closed: bytes of one connection never belong to the next.
+    void opened();
+    void closed();
     // The open device went away; the port has been closed. Emitted once per loss.
     void deviceLost(const QString &message);
 
