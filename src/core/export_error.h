@@ -24,6 +24,7 @@ inline constexpr int WriteProtect = 19;
 inline constexpr int NotReady = 21;
 inline constexpr int GeneralFailure = 31;
 inline constexpr int SharingViolation = 32;
+inline constexpr int FileExists = 80;
 inline constexpr int InvalidParameter = 87;
 inline constexpr int DiskFull = 112;
 inline constexpr int DirectoryNotEmpty = 145;

@@ -1,0 +1,105 @@
+#include "replacement_file.h"
+
+#include "export_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int lastError() {
+    return windowsErrorFromErrno(errno);
+}
+
+QString resolvedTarget(const QString &path) {
+    // Renaming onto a symbolic link would replace the link and leave the file it names untouched.
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+} // namespace
+
+int ReplacementFile::checkTarget(const QString &target) {
+    m_target = resolvedTarget(target);
+    const QByteArray path = QFile::encodeName(m_target);
+    struct stat existing {};
+    if (::stat(path.constData(), &existing) != 0)
+        return errno == ENOENT ? 0 : lastError();
+    // A rename would put a plain file in place of a device or a pipe instead of writing to it.
+    if (!S_ISREG(existing.st_mode))
+        return WindowsError::AccessDenied;
+    m_replacing = true;
+    m_permissions = existing.st_mode & 07777;
+    // A rename succeeds over a file its owner made read-only, so ask for write access to the file itself.
+    const int probe = ::open(path.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0)
+        return lastError();
+    ::close(probe);
+    return 0;
+}
+
+int ReplacementFile::createTemporary(const QString &path) {
+    // 0666 lets the umask give a new file its usual permissions.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return lastError();
+    m_handle = fd;
+    m_temporary = path;
+    if (m_replacing && ::fchmod(fd, m_permissions) != 0)
+        return lastError();
+    return 0;
+}
+
+bool ReplacementFile::write(const char *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(int(m_handle), data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+bool ReplacementFile::close() {
+    const bool synced = ::fsync(int(m_handle)) == 0;
+    // The descriptor is released even when close reports an error, so it must not be closed again.
+    const bool closed = ::close(int(m_handle)) == 0;
+    m_handle = -1;
+    return synced && closed;
+}
+
+int ReplacementFile::renameOverTarget() {
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+        return lastError();
+    // Makes the new name survive a power loss. The file is complete and in place by now, so a folder that cannot be
+    // synced costs nothing the user could act on.
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
+}
+
+void ReplacementFile::closeHandle() {
+    if (m_handle != -1)
+        ::close(int(m_handle));
+    m_handle = -1;
+}
+
+void ReplacementFile::removeFile(const QString &path) {
+    ::unlink(QFile::encodeName(path).constData());
+}
