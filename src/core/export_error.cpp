@@ -67,8 +67,9 @@ int windowsErrorFromErrno(int errnum) {
     case ENAMETOOLONG:
         return WindowsError::FilenameTooLong;
     case ENOSPC:
-    case EDQUOT:
         return WindowsError::DiskFull;
+    case EDQUOT:
+        return WindowsError::DiskQuotaExceeded;
     case EFBIG:
         return WindowsError::FileTooLarge;
     case EROFS:

@@ -31,6 +31,7 @@ inline constexpr int DirectoryNotEmpty = 145;
 inline constexpr int AlreadyExists = 183;
 inline constexpr int FilenameTooLong = 206;
 inline constexpr int FileTooLarge = 223;
+inline constexpr int DiskQuotaExceeded = 1295;
 } // namespace WindowsError
 
 // The message of an export error code; codes without a message of their own read "Unknown Run-Time error : 007".

@@ -16,21 +16,22 @@ QString L0(quint16 value) {
 
 namespace {
 
-constexpr std::size_t BufferSize = std::size_t(1) << 20;
+constexpr std::size_t bufferSize = std::size_t(1) << 20;
 // The longest row: the row number, "; ", two signed 32-bit values with their signs, ";" and the line end.
-constexpr std::size_t MaxRowSize =
+constexpr std::size_t maxRowSize =
     (std::numeric_limits<std::size_t>::digits10 + 1) + 2 + 2 * (std::numeric_limits<qint32>::digits10 + 2) + 1 + 2;
 
-// Collects the output in large blocks: one system call per mebibyte instead of one per row.
+// Collects the output in large blocks: one system call per mebibyte instead of one per row. The first failure ends the
+// output: nothing is written after it.
 class BufferedOutput {
 public:
-    explicit BufferedOutput(ReplacementFile &file) : m_file(file), m_data(new char[BufferSize]) {}
+    explicit BufferedOutput(ReplacementFile &file) : m_file(file), m_data(new char[bufferSize]) {}
 
     // Space for size more bytes, or null when making room failed.
     char *reserve(std::size_t size) {
-        if (BufferSize - m_used < size && !flush())
-            return nullptr;
-        return m_data.get() + m_used;
+        if (m_error == 0 && bufferSize - m_used < size)
+            flush();
+        return m_error == 0 ? m_data.get() + m_used : nullptr;
     }
     void advance(const char *end) { m_used = std::size_t(end - m_data.get()); }
     bool append(const QByteArray &bytes) {
@@ -40,16 +41,20 @@ public:
         advance(std::copy(bytes.cbegin(), bytes.cend(), space));
         return true;
     }
-    bool flush() {
-        const bool written = m_file.write(m_data.get(), m_used);
+    // Returns the operating-system error that ended the output, 0 while there is none.
+    int flush() {
+        if (m_error == 0)
+            m_error = m_file.write(m_data.get(), m_used);
         m_used = 0;
-        return written;
+        return m_error;
     }
+    int error() const { return m_error; }
 
 private:
     ReplacementFile &m_file;
     std::unique_ptr<char[]> m_data;
     std::size_t m_used = 0;
+    int m_error = 0;
 };
 
 QByteArray clockLine(QLatin1String label, const ClockTime &time) {
@@ -59,7 +64,7 @@ QByteArray clockLine(QLatin1String label, const ClockTime &time) {
 }
 
 char *formatRow(char *out, std::size_t number, qint32 time, qint32 distance) {
-    char *const end = out + MaxRowSize;
+    char *const end = out + maxRowSize;
     out = std::to_chars(out, end, number).ptr;
     *out++ = ';';
     *out++ = ' ';
@@ -69,6 +74,24 @@ char *formatRow(char *out, std::size_t number, qint32 time, qint32 distance) {
     *out++ = '\r';
     *out++ = '\n';
     return out;
+}
+
+// Returns an operating-system error in Windows numbering, 0 on success.
+int writeLines(ReplacementFile &file, const ClockTime &start, const ClockTime &end, std::span<const qint32> times,
+               std::span<const qint32> distances) {
+    BufferedOutput out(file);
+    const bool headWritten = out.append(clockLine(QLatin1String("Start time:"), start)) &&
+                             out.append(clockLine(QLatin1String("End time:"), end)) &&
+                             out.append(QByteArrayLiteral("LP       ;      czas w ms        ;      odleglosc\r\n"));
+    if (!headWritten)
+        return out.error();
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        char *row = out.reserve(maxRowSize);
+        if (!row)
+            return out.error();
+        out.advance(formatRow(row, k + 1, times[k], distances[k]));
+    }
+    return out.flush();
 }
 
 } // namespace
@@ -82,25 +105,12 @@ ExportResult writeMeasurementFile(const QString &path, const ClockTime &start, c
     if (path.isEmpty())
         return ExportResult::failure(ExportCode::InvalidFilename);
     ReplacementFile file;
-    if (const int error = file.open(path))
-        return ExportResult::failure(exportErrorCode(error));
-
-    BufferedOutput out(file);
-    const bool headWritten = out.append(clockLine(QLatin1String("Start time:"), start)) &&
-                             out.append(clockLine(QLatin1String("End time:"), end)) &&
-                             out.append(QByteArrayLiteral("LP       ;      czas w ms        ;      odleglosc\r\n"));
-    if (!headWritten)
-        return ExportResult::failure(ExportCode::DiskFull);
-    for (std::size_t k = 0; k < count; ++k) {
-        char *row = out.reserve(MaxRowSize);
-        if (!row)
-            return ExportResult::failure(ExportCode::DiskFull);
-        out.advance(formatRow(row, k + 1, times[k], distances[k]));
-    }
-    if (!out.flush() || !file.close())
-        return ExportResult::failure(ExportCode::DiskFull);
-
-    if (const int error = file.replaceTarget())
-        return ExportResult::failure(exportErrorCode(error));
-    return {};
+    int error = file.open(path);
+    if (error == 0)
+        error = writeLines(file, start, end, times.first(count), distances.first(count));
+    if (error == 0)
+        error = file.close();
+    if (error == 0)
+        error = file.replaceTarget();
+    return error == 0 ? ExportResult{} : ExportResult::failure(exportErrorCode(error));
 }

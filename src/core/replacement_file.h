@@ -6,8 +6,8 @@
 #include <cstddef>
 
 // The output file under construction: a temporary file beside the target that takes the target's place only when it
-// is complete, and is removed when it is abandoned. Errors are operating-system errors in Windows numbering, 0 on
-// success.
+// is complete, and is removed when it is abandoned. Where the folder refuses new files, the target itself is written.
+// Errors are operating-system errors in Windows numbering, 0 on success.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -16,9 +16,10 @@ public:
 
     // Checks that the target may be replaced and creates the temporary file.
     int open(const QString &target);
-    bool write(const char *data, std::size_t size);
-    // Puts the contents on the disk and closes the temporary file.
-    bool close();
+    // A write that stores nothing and reports no error counts as a full disk.
+    int write(const char *data, std::size_t size);
+    // Puts the contents on the disk and closes the file; it is closed afterwards whatever the result.
+    int close();
     int replaceTarget();
 
 private:
@@ -26,8 +27,11 @@ private:
 
     // Settles the path really written (m_target) and whether a file is there to be replaced.
     int checkTarget(const QString &target);
-    // Creates path, which must not exist yet, as the open file and remembers it in m_temporary.
+    // Creates path, which must not exist yet, as the open file and remembers it in m_temporary. A file being replaced
+    // lends it its permissions where the file system allows.
     int createTemporary(const QString &path);
+    // Opens the target as the file, emptied.
+    int openInPlace();
     int renameOverTarget();
     void closeHandle();
     static void removeFile(const QString &path);
@@ -35,6 +39,7 @@ private:
     QString m_target;
     QString m_temporary;
     bool m_replacing = false;
+    bool m_inPlace = false;
     // The permission bits of the file being replaced, on systems that have them.
     quint32 m_permissions = 0;
     // A file descriptor, or a Windows HANDLE: both systems use -1 for none.

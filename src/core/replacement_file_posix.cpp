@@ -47,37 +47,50 @@ int ReplacementFile::checkTarget(const QString &target) {
 }
 
 int ReplacementFile::createTemporary(const QString &path) {
-    // 0666 lets the umask give a new file its usual permissions.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    // A replacement starts with the permissions of the file it replaces, less the umask, so that it is never more open
+    // than that file even where the exact bits can't be set. 0666 lets the umask give a new file its usual ones.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                          m_replacing ? mode_t(m_permissions) : mode_t(0666));
     if (fd < 0)
         return lastError();
     m_handle = fd;
     m_temporary = path;
-    if (m_replacing && ::fchmod(fd, m_permissions) != 0)
-        return lastError();
+    // File systems without Unix permissions (FAT, many network shares) refuse this; the save must not fail for it.
+    if (m_replacing)
+        ::fchmod(fd, mode_t(m_permissions));
     return 0;
 }
 
-bool ReplacementFile::write(const char *data, std::size_t size) {
+int ReplacementFile::openInPlace() {
+    const int fd = ::open(QFile::encodeName(m_target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return lastError();
+    m_handle = fd;
+    return 0;
+}
+
+int ReplacementFile::write(const char *data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(int(m_handle), data, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false;
+        if (written < 0)
+            return lastError();
+        if (written == 0)
+            return WindowsError::DiskFull;
         data += written;
         size -= std::size_t(written);
     }
-    return true;
+    return 0;
 }
 
-bool ReplacementFile::close() {
-    const bool synced = ::fsync(int(m_handle)) == 0;
+int ReplacementFile::close() {
+    int error = ::fsync(int(m_handle)) == 0 ? 0 : lastError();
     // The descriptor is released even when close reports an error, so it must not be closed again.
-    const bool closed = ::close(int(m_handle)) == 0;
+    if (::close(int(m_handle)) != 0 && error == 0)
+        error = lastError();
     m_handle = -1;
-    return synced && closed;
+    return error;
 }
 
 int ReplacementFile::renameOverTarget() {

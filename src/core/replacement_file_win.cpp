@@ -55,23 +55,36 @@ int ReplacementFile::createTemporary(const QString &path) {
     return 0;
 }
 
-bool ReplacementFile::write(const char *data, std::size_t size) {
+int ReplacementFile::openInPlace() {
+    // Readers that share the file for writing may keep it open meanwhile.
+    const HANDLE handle = CreateFileW(nativePath(m_target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return int(GetLastError());
+    m_handle = reinterpret_cast<qintptr>(handle);
+    return 0;
+}
+
+int ReplacementFile::write(const char *data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = DWORD(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
         DWORD written = 0;
-        if (!WriteFile(asHandle(m_handle), data, chunk, &written, nullptr) || written == 0)
-            return false;
+        if (!WriteFile(asHandle(m_handle), data, chunk, &written, nullptr))
+            return int(GetLastError());
+        if (written == 0)
+            return WindowsError::DiskFull;
         data += written;
         size -= written;
     }
-    return true;
+    return 0;
 }
 
-bool ReplacementFile::close() {
-    const bool flushed = FlushFileBuffers(asHandle(m_handle));
-    const bool closed = CloseHandle(asHandle(m_handle));
+int ReplacementFile::close() {
+    int error = FlushFileBuffers(asHandle(m_handle)) ? 0 : int(GetLastError());
+    if (!CloseHandle(asHandle(m_handle)) && error == 0)
+        error = int(GetLastError());
     m_handle = -1;
-    return flushed && closed;
+    return error;
 }
 
 int ReplacementFile::renameOverTarget() {

@@ -12,8 +12,10 @@ private slots:
     void messages();
     void operatingSystemErrors_data();
     void operatingSystemErrors();
+#ifndef Q_OS_WIN
     void errnoValues_data();
     void errnoValues();
+#endif
 };
 
 void TestExportError::messages_data() {
@@ -77,12 +79,12 @@ void TestExportError::operatingSystemErrors() {
     QCOMPARE(exportErrorCode(windowsError), code);
 }
 
+#ifndef Q_OS_WIN
 void TestExportError::errnoValues_data() {
     QTest::addColumn<int>("errnum");
     QTest::addColumn<int>("windowsError");
     QTest::addColumn<QString>("message");
 
-#ifndef Q_OS_WIN
     const QString accessDenied = QStringLiteral("Access denied");
     const QString invalidFilename = QStringLiteral("Invalid filename");
     QTest::newRow("EACCES") << EACCES << 5 << accessDenied;
@@ -97,7 +99,7 @@ void TestExportError::errnoValues_data() {
     QTest::newRow("ELOOP") << ELOOP << 3 << invalidFilename;
     QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 206 << invalidFilename;
     QTest::newRow("ENOSPC") << ENOSPC << 112 << QStringLiteral("Disk Full");
-    QTest::newRow("EDQUOT") << EDQUOT << 112 << QStringLiteral("Disk Full");
+    QTest::newRow("EDQUOT") << EDQUOT << 1295 << QStringLiteral("Unknown Run-Time error : 1295");
     QTest::newRow("EMFILE") << EMFILE << 4 << QStringLiteral("Too many open files");
     QTest::newRow("ENFILE") << ENFILE << 4 << QStringLiteral("Too many open files");
     QTest::newRow("EBADF") << EBADF << 6 << QStringLiteral("Invalid file handle");
@@ -112,21 +114,17 @@ void TestExportError::errnoValues_data() {
     QTest::newRow("EINVAL") << EINVAL << 87 << QStringLiteral("Unknown Run-Time error : 087");
     QTest::newRow("ENOSYS") << ENOSYS << 1 << QStringLiteral("Unknown Run-Time error : 001");
     QTest::newRow("EOPNOTSUPP") << EOPNOTSUPP << 1 << QStringLiteral("Unknown Run-Time error : 001");
-#endif
 }
 
 void TestExportError::errnoValues() {
-#ifdef Q_OS_WIN
-    QSKIP("Windows reports its own error codes");
-#else
     QFETCH(int, errnum);
     QFETCH(int, windowsError);
     QFETCH(QString, message);
 
     QCOMPARE(windowsErrorFromErrno(errnum), windowsError);
     QCOMPARE(exportErrorMessage(exportErrorCode(windowsErrorFromErrno(errnum))), message);
-#endif
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestExportError)
 #include "tst_export_error.moc"
