@@ -25,7 +25,8 @@ public:
 private:
     // The system's side, one source file per platform.
 
-    // Settles the path really written (m_target) and whether a file is there to be replaced.
+    // Settles the path really written (m_target), whether a file is there to be replaced, and whether that file must be
+    // written in place because it can be written but not replaced.
     int checkTarget(const QString &target);
     // Creates path, which must not exist yet, as the open file and remembers it in m_temporary. A file being replaced
     // lends it its permissions where the file system allows.

@@ -3,10 +3,12 @@
 #include "export_error.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,8 +17,18 @@
 
 namespace {
 
+constexpr qsizetype maxNameLength = 255;
+
 std::wstring nativePath(const QString &path) {
     return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// The system turns reserved names (NUL, CON, COM1, LPT1 and the like, in any folder) into device paths "\\.\NAME".
+bool namesDevice(const std::wstring &path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    return length < size && std::wstring_view(full.data(), length).starts_with(LR"(\\.\)");
 }
 
 HANDLE asHandle(qintptr handle) {
@@ -27,21 +39,40 @@ HANDLE asHandle(qintptr handle) {
 
 int ReplacementFile::checkTarget(const QString &target) {
     m_target = target;
+    // NTFS, FAT and exFAT hold names of up to 255 UTF-16 units. The system notices a longer one only where it looks
+    // the name up (Wine reports it as a missing file when the finished file is renamed), so it is refused here, with
+    // the error that says what is wrong.
+    if (QFileInfo(target).fileName().size() > maxNameLength)
+        return WindowsError::FilenameTooLong;
     const std::wstring path = nativePath(target);
+    // Opening a device to probe it has effects of its own (a serial port's control lines change), and it is no file
+    // the export could replace.
+    if (namesDevice(path))
+        return WindowsError::AccessDenied;
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? 0 : int(error);
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    // Windows refuses the probe below for a read-only file, but where the attribute is only permission bits that the
+    // user overrides (Wine run by root) it would not, and the rename would replace the file.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
         return WindowsError::AccessDenied;
     m_replacing = true;
-    // A read-only file, or one that another program holds open without sharing it, refuses write access.
+    // A file that another program holds open without sharing it for writing refuses write access.
     const HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE)
         return int(GetLastError());
     CloseHandle(probe);
+    // Programs that read a file which may change meanwhile (the C runtime's fopen, most viewers) share it for writing
+    // but not for deleting, and a rename over it fails then. Written in place, the save still succeeds.
+    const HANDLE replacer = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (replacer == INVALID_HANDLE_VALUE)
+        m_inPlace = GetLastError() == ERROR_SHARING_VIOLATION;
+    else
+        CloseHandle(replacer);
     return 0;
 }
 
