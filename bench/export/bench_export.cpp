@@ -1,6 +1,6 @@
 // Writes a full sample store through the export writer and compares its time with dd writing as many bytes into the
-// same folder, both synced to the disk. Usage: bench_export [folder] [rounds]; the folder defaults to the one holding
-// this executable.
+// same folder, both synced to the disk; where there is no dd (Windows) only the export is timed. Usage: bench_export
+// [folder] [rounds]; the folder defaults to the one holding this executable.
 #include "export_file.h"
 
 #include <QCoreApplication>
@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -23,9 +25,11 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void printLine(const char *prefix, qint64 bytes, double exportSeconds, double ddSeconds) {
-    std::printf("%srows=%d bytes=%lld export_s=%.3f dd_s=%.3f ratio=%.2f\n", prefix, Rows,
-                static_cast<long long>(bytes), exportSeconds, ddSeconds, exportSeconds / ddSeconds);
+void printLine(const char *prefix, qint64 bytes, double exportSeconds, std::optional<double> ddSeconds) {
+    std::printf("%srows=%d bytes=%lld export_s=%.3f", prefix, Rows, static_cast<long long>(bytes), exportSeconds);
+    if (ddSeconds)
+        std::printf(" dd_s=%.3f ratio=%.2f", *ddSeconds, exportSeconds / *ddSeconds);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -54,6 +58,7 @@ int main(int argc, char *argv[]) {
     std::printf("folder=%s\n", qPrintable(dir.path()));
     const QString exportPath = dir.filePath(QStringLiteral("export.csv"));
     const QString ddPath = dir.filePath(QStringLiteral("dd.bin"));
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
 
     std::vector<double> exportSeconds;
     std::vector<double> ddSeconds;
@@ -70,22 +75,26 @@ int main(int argc, char *argv[]) {
         }
         bytes = QFileInfo(exportPath).size();
         QFile::remove(exportPath);
+        const QByteArray roundLabel = QStringLiteral("round=%1 ").arg(round + 1).toLatin1();
+        if (dd.isEmpty()) {
+            printLine(roundLabel.constData(), bytes, exportSeconds.back(), std::nullopt);
+            continue;
+        }
 
         timer.start();
-        const int ddStatus =
-            QProcess::execute(QStringLiteral("dd"),
-                              {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + ddPath, QStringLiteral("bs=1M"),
-                               QStringLiteral("count=%1").arg(bytes), QStringLiteral("iflag=count_bytes"),
-                               QStringLiteral("conv=fsync"), QStringLiteral("status=none")});
+        const int ddStatus = QProcess::execute(dd, {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + ddPath,
+                                                    QStringLiteral("bs=1M"), QStringLiteral("count=%1").arg(bytes),
+                                                    QStringLiteral("iflag=count_bytes"), QStringLiteral("conv=fsync"),
+                                                    QStringLiteral("status=none")});
         ddSeconds.push_back(timer.nsecsElapsed() / 1e9);
         if (ddStatus != 0) {
             std::fprintf(stderr, "dd failed with status %d\n", ddStatus);
             return 1;
         }
         QFile::remove(ddPath);
-        printLine(qPrintable(QStringLiteral("round=%1 ").arg(round + 1)), bytes, exportSeconds.back(),
-                  ddSeconds.back());
+        printLine(roundLabel.constData(), bytes, exportSeconds.back(), ddSeconds.back());
     }
-    printLine("", bytes, median(exportSeconds), median(ddSeconds));
+    printLine("", bytes, median(exportSeconds),
+              ddSeconds.empty() ? std::nullopt : std::optional<double>(median(ddSeconds)));
     return 0;
 }
