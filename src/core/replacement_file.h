@@ -6,7 +6,7 @@
 #include <cstddef>
 
 // The output file under construction: a temporary file beside the target that takes the target's place only when it
-// is complete, and is removed when it is abandoned. Where the folder refuses new files, the target itself is written.
+// is complete, and is removed when it is abandoned. A target that may be written but not replaced is written itself.
 // Errors are operating-system errors in Windows numbering, 0 on success.
 class ReplacementFile {
 public:
