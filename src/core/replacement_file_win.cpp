@@ -65,10 +65,11 @@ int ReplacementFile::checkTarget(const QString &target) {
     if (probe == INVALID_HANDLE_VALUE)
         return int(GetLastError());
     CloseHandle(probe);
-    // Programs that read a file which may change meanwhile (the C runtime's fopen, most viewers) share it for writing
-    // but not for deleting, and a rename over it fails then. Written in place, the save still succeeds.
-    const HANDLE replacer = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Programs that read a file which may change meanwhile (the C runtime's fopen, most viewers) share it for writing,
+    // so it may be written, but a rename over a held file fails: always when the holder does not share deleting, and on
+    // some systems (Wine) even when it does. A held file is written in place, and the save still succeeds.
+    const HANDLE replacer =
+        CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (replacer == INVALID_HANDLE_VALUE)
         m_inPlace = GetLastError() == ERROR_SHARING_VIOLATION;
     else

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -38,56 +40,53 @@ class TestExportFileWin : public QObject {
     Q_OBJECT
 
 private slots:
-    void readOnlyFileStaysUnchanged();
-    void fileHeldWithoutSharingStaysUnchanged();
-    void fileHeldBySharingReaderIsReplaced();
+    void existingFiles_data();
+    void existingFiles();
     void deviceNamesAreRefused_data();
     void deviceNamesAreRefused();
 };
 
-void TestExportFileWin::readOnlyFileStaysUnchanged() {
+void TestExportFileWin::existingFiles_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("holderSharing");
+    QTest::addColumn<bool>("saved");
+
+    constexpr int notHeld = -1;
+    QTest::newRow("read-only attribute") << true << notHeld << false;
+    QTest::newRow("held open without sharing") << false << 0 << false;
+    QTest::newRow("held open sharing reading only") << false << int(FILE_SHARE_READ) << false;
+    // How the C runtime's fopen and most viewers hold a file: others may read and write it, not delete it.
+    QTest::newRow("held open sharing writing") << false << int(FILE_SHARE_READ | FILE_SHARE_WRITE) << true;
+    QTest::newRow("held open sharing everything")
+        << false << int(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) << true;
+}
+
+void TestExportFileWin::existingFiles() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, holderSharing);
+    QFETCH(bool, saved);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
     createFile(path, earlierExport);
-    QVERIFY(SetFileAttributesW(nativePath(path).c_str(), FILE_ATTRIBUTE_READONLY));
-
-    const ExportResult result = writeExample(path);
+    if (readOnly)
+        QVERIFY(SetFileAttributesW(nativePath(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    ExportResult result;
+    {
+        std::optional<HeldFile> holder;
+        if (holderSharing >= 0)
+            QVERIFY(holder.emplace(path, DWORD(holderSharing)).held());
+        result = writeExample(path);
+    }
     SetFileAttributesW(nativePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    QCOMPARE(result.code, 5);
-    QCOMPARE(result.message, QStringLiteral("Access denied"));
-    QCOMPARE(contents(path), earlierExport);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data.csv")});
-}
-
-void TestExportFileWin::fileHeldWithoutSharingStaysUnchanged() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.csv"));
-    createFile(path, earlierExport);
-    ExportResult result;
-    {
-        const HeldFile holder(path, 0);
-        QVERIFY(holder.held());
-        result = writeExample(path);
+    if (saved) {
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QCOMPARE(contents(path), exampleBytes);
+    } else {
+        QCOMPARE(result.code, 5);
+        QCOMPARE(result.message, QStringLiteral("Access denied"));
+        QCOMPARE(contents(path), earlierExport);
     }
-    QCOMPARE(result.code, 5);
-    QCOMPARE(result.message, QStringLiteral("Access denied"));
-    QCOMPARE(contents(path), earlierExport);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data.csv")});
-}
-
-void TestExportFileWin::fileHeldBySharingReaderIsReplaced() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("data.csv"));
-    createFile(path, QByteArray(10000, 'x'));
-    ExportResult result;
-    {
-        // How the C runtime's fopen and most viewers open a file: others may read and write it, not delete it.
-        const HeldFile reader(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        QVERIFY(reader.held());
-        result = writeExample(path);
-    }
-    QVERIFY2(result.ok(), qPrintable(result.message));
-    QCOMPARE(contents(path), exampleBytes);
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("data.csv")});
 }
 
