@@ -340,6 +340,8 @@ void TestExportFilePosix::readOnlyFolderWritesExistingFileInPlace() {
         setPermissions(folder, 0555);
         before = status(path).st_ino;
         result = writeExample(path);
+        // Lets the temporary folder be removed again by a user that is not root.
+        setPermissions(folder, 0755);
     }
     QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(contents(path), exampleBytes);
