@@ -63,7 +63,9 @@ void MainWindowTest::controlsAsLaidOut() {
     else
         QCOMPARE(control->geometry(), geometry);
     QFETCH(int, fontPixels);
-    QCOMPARE(control->font().pixelSize(), fontPixels ? fontPixels : windows.form1.font().pixelSize());
+    // A label's font may shrink to keep a stand-in face's text clear of its field: test_main_window_fonts.
+    if (!qobject_cast<QLabel *>(control))
+        QCOMPARE(control->font().pixelSize(), fontPixels ? fontPixels : windows.form1.font().pixelSize());
     QString text;
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         text = edit->text();
