@@ -90,7 +90,6 @@ TForm1::TForm1(QWidget *parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     // A coarse timer ticks about 64 times a second on Windows whatever the period; the slider goes down to 1 ms.
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(100);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -98,6 +97,8 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
 
     connectHandlers();
+    // The slider's position in the layout is the one source of the period: the timer and its display follow it.
+    TrackBar1Change();
     FormCreate();
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -96,6 +97,7 @@ void MainWindowTest::windowAndSlider() {
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
+    QCOMPARE(windows.form1.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 100);
     QCOMPARE(slider->tickInterval(), 50);
     QCOMPARE(slider->pageStep(), 2);
 
