@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -517,9 +518,14 @@ TerminalLine prompt(const QString &command = {}) {
             {QStringLiteral("$ ") + command}};
 }
 
-// A window of the desktop's terminal: a light header bar with its title and close button over the dark screen.
-// Returns the screen's rectangle.
-QRectF terminalWindow(QPainter &p, const QSize &size, const QString &title) {
+// A picture of a window of the desktop's terminal: a light header bar with its title and close button over the dark
+// screen, on which `drawScreen` writes.
+QImage terminalPicture(const QSize &size, const QString &title,
+                       const std::function<void(QPainter &, const QRectF &screen)> &drawScreen) {
+    QImage image = canvas(size.width(), size.height(), Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     const qreal headerHeight = 38;
     p.fillRect(QRectF(0, 0, size.width(), headerHeight), QColor(235, 235, 235));
     p.setPen(QColor(205, 205, 205));
@@ -530,10 +536,12 @@ QRectF terminalWindow(QPainter &p, const QSize &size, const QString &title) {
     closeGlyph(p, QPointF(size.width() - 22, headerHeight / 2));
     const QRectF screen(0, headerHeight, size.width(), size.height() - headerHeight);
     p.fillRect(screen, terminalGround);
+    drawScreen(p, screen);
     p.setPen(QColor(112, 112, 112));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
-    return screen;
+    p.end();
+    return opaque(image);
 }
 
 // Text on a terminal's screen of fixed character cells: lines longer than the screen wrap at its last column, like a
@@ -759,67 +767,55 @@ QImage deviceManagerPicture() {
 }
 
 QImage terminalByIdPicture() {
-    const QSize size(634, 319);
-    QImage image = canvas(size.width(), size.height(), Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF screen = terminalWindow(p, size, QStringLiteral("lab@lab-pc-07: ~"));
-    const QString link = QStringLiteral("lrwxrwxrwx 1 root root 13 May  6 09:41 ");
-    writeOnTerminal(
-        p, screen, 14, 18,
-        {prompt(QStringLiteral("ls -l /dev/serial/by-id")),
-         {{QStringLiteral("total 0")}},
-         {{link},
-          {QStringLiteral("usb-Arduino_LLC_Arduino_Leonardo-if00"), symbolicLink, true},
-          {QStringLiteral(" -> ../../ttyACM0")}},
-         {{link},
-          {QStringLiteral("usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0"), symbolicLink, true},
-          {QStringLiteral(" -> ../../ttyUSB0")}},
-         prompt(QStringLiteral("ls /dev/ttyUSB* /dev/ttyACM*")),
-         {{QStringLiteral("/dev/ttyACM0  /dev/ttyUSB0")}},
-         prompt()});
-    p.end();
-    return opaque(image);
+    return terminalPicture(QSize(634, 319), QStringLiteral("lab@lab-pc-07: ~"), [](QPainter &p, const QRectF &screen) {
+        const QString link = QStringLiteral("lrwxrwxrwx 1 root root 13 May  6 09:41 ");
+        writeOnTerminal(p, screen, 14, 18,
+                        {prompt(QStringLiteral("ls -l /dev/serial/by-id")),
+                         {{QStringLiteral("total 0")}},
+                         {{link},
+                          {QStringLiteral("usb-Arduino_LLC_Arduino_Leonardo-if00"), symbolicLink, true},
+                          {QStringLiteral(" -> ../../ttyACM0")}},
+                         {{link},
+                          {QStringLiteral("usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0"),
+                           symbolicLink, true},
+                          {QStringLiteral(" -> ../../ttyUSB0")}},
+                         prompt(QStringLiteral("ls /dev/ttyUSB* /dev/ttyACM*")),
+                         {{QStringLiteral("/dev/ttyACM0  /dev/ttyUSB0")}},
+                         prompt()});
+    });
 }
 
 QImage portListingPicture() {
-    const QSize size(1170, 688);
-    QImage image = canvas(size.width(), size.height(), Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF screen = terminalWindow(p, size, QStringLiteral("Terminal"));
-    const QString heading = QStringLiteral("By device (/dev/serial/by-id):");
-    const QString bridge = QStringLiteral("      is /dev/ttyUSB0");
-    const QList<TerminalLine> lines{
-        {{QStringLiteral("Serial ports on this computer")}},
-        {},
-        {{heading}},
-        {{QStringLiteral("  usb-Arduino_LLC_Arduino_Leonardo-if00")}},
-        {{QStringLiteral("      is /dev/ttyACM0")}},
-        {{QStringLiteral("  usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0")}},
-        {{bridge}},
-        {},
-        {{QStringLiteral("Port names:")}},
-        {{QStringLiteral("  /dev/ttyUSB0")}},
-        {{QStringLiteral("  /dev/ttyACM0")}},
-        {},
-        {{QStringLiteral("Enter the port name (for example /dev/ttyUSB0) in the port settings dialog.")}},
-        {},
-        prompt(),
-    };
-    // Wider margin at the left, where the ring around the heading passes.
-    const QList<QList<QRectF>> cells = writeOnTerminal(p, screen.adjusted(14, 0, 0, 0), 13, 24, lines);
+    return terminalPicture(QSize(1170, 688), QStringLiteral("Terminal"), [](QPainter &p, const QRectF &screen) {
+        const QString heading = QStringLiteral("By device (/dev/serial/by-id):");
+        const QString bridge = QStringLiteral("      is /dev/ttyUSB0");
+        const QList<TerminalLine> lines{
+            {{QStringLiteral("Serial ports on this computer")}},
+            {},
+            {{heading}},
+            {{QStringLiteral("  usb-Arduino_LLC_Arduino_Leonardo-if00")}},
+            {{QStringLiteral("      is /dev/ttyACM0")}},
+            {{QStringLiteral("  usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0")}},
+            {{bridge}},
+            {},
+            {{QStringLiteral("Port names:")}},
+            {{QStringLiteral("  /dev/ttyUSB0")}},
+            {{QStringLiteral("  /dev/ttyACM0")}},
+            {},
+            {{QStringLiteral("Enter the port name (for example /dev/ttyUSB0) in the port settings dialog.")}},
+            {},
+            prompt(),
+        };
+        // Wider margin at the left, where the ring around the heading passes.
+        const QList<QList<QRectF>> cells = writeOnTerminal(p, screen.adjusted(14, 0, 0, 0), 13, 24, lines);
 
-    // The list by device and the bridge's port name, ringed by hand.
-    const QRectF byDevice = cellSpan(cells.at(2), 0, heading.size());
-    handRing(p, byDevice.center(), byDevice.width() / 2 + 24, 13, 0.7);
-    const qsizetype name = bridge.indexOf(QLatin1Char('/'));
-    const QRectF portName = cellSpan(cells.at(6), name, bridge.size() - name);
-    handRing(p, portName.center() + QPointF(2, 0), portName.width() / 2 + 8, 13, 2.1);
-    p.end();
-    return opaque(image);
+        // The list by device and the bridge's port name, ringed by hand.
+        const QRectF byDevice = cellSpan(cells.at(2), 0, heading.size());
+        handRing(p, byDevice.center(), byDevice.width() / 2 + 24, 13, 0.7);
+        const qsizetype name = bridge.indexOf(QLatin1Char('/'));
+        const QRectF portName = cellSpan(cells.at(6), name, bridge.size() - name);
+        handRing(p, portName.center() + QPointF(2, 0), portName.width() / 2 + 8, 13, 2.1);
+    });
 }
 
 QImage applicationIcon(int size) {
