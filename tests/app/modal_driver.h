@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -11,17 +10,17 @@
 
 // Answers modal windows as they open, the way a user would, while the code under test runs their event loops. The
 // callback is given each modal window that comes to the top and returns whether to keep watching for more. A window
-// is answered once while it stays open, also when another one opens over it and closes again; once it has closed,
-// showing it again (a dialog kept for reuse) counts anew.
+// counts anew each time it comes to the top: when one that opened over it closes, and when it is shown again after
+// closing (a dialog kept for reuse); it is not given again while it stays on top waiting for its answer to act.
 class ModalDriver : public QObject {
 public:
     explicit ModalDriver(std::function<bool(QWidget *)> answer) : m_answer(std::move(answer)) {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || m_open.contains(modal))
+            if (!modal || modal == m_onTop)
                 return;
             // Watched before the answer, which may close it at once.
-            m_open.append(modal);
+            m_onTop = modal;
             modal->installEventFilter(this);
             ++m_answered;
             if (!m_answer(modal))
@@ -35,7 +34,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Hide) {
             watched->removeEventFilter(this);
-            m_open.removeIf([watched](const QPointer<QWidget> &open) { return open == watched || !open; });
+            if (watched == m_onTop)
+                m_onTop = nullptr;
         }
         return false;
     }
@@ -43,6 +43,6 @@ protected:
 private:
     std::function<bool(QWidget *)> m_answer;
     QTimer m_poll;
-    QList<QPointer<QWidget>> m_open; // answered and not closed since
+    QPointer<QWidget> m_onTop; // the last window answered, until it closes
     int m_answered = 0;
 };
