@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -131,6 +132,8 @@ void HelpWindowTest::buttonIsLimeOnEveryStyle_data() {
 // Some styles draw push buttons in their own colours whatever the palette says; what counts is what is drawn.
 void HelpWindowTest::buttonIsLimeOnEveryStyle() {
     QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
     QApplication::setStyle(style);
     TForm3 form;
     form.show();
