@@ -42,8 +42,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt libraries come from the shared-library scan; the platform plugins, without which no window can open, are
-# only a recommendation of Qt's GUI package.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# only a recommendation of Qt's GUI package. The main window's labels were measured in a face of Arial's widths,
+# which Liberation Sans has.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2 | fonts-liberation")
 
 if(UNIX AND NOT APPLE AND NOT CPACK_GENERATOR)
     set(CPACK_GENERATOR DEB)

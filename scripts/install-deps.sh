@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config dpkg-dev
     clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-qpa-plugins libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
     xvfb xauth xdotool imagemagick python3
 )
 

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -25,6 +26,39 @@ constexpr qsizetype rawTextShown = 1024;
 
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
+
+// The label boxes were measured in Segoe UI, Windows' own face; Arial and the faces made to Arial's widths come
+// within a few per cent of it. The first one installed is used.
+constexpr QLatin1String designedTypefaces[] = {QLatin1String("Segoe UI"), QLatin1String("Arial"),
+                                               QLatin1String("Liberation Sans"), QLatin1String("Arimo")};
+
+// Space a label leaves between its text and the field it names.
+constexpr int labelClearance = 6;
+
+// Empty when none of the designed faces is installed, and the default face stays.
+QString designedTypeface() {
+    const QStringList installed = QFontDatabase::families();
+    for (const QLatin1String face : designedTypefaces) {
+        if (installed.contains(face, Qt::CaseInsensitive))
+            return face;
+    }
+    return {};
+}
+
+// A label sizes itself to its text; a wider stand-in face would run the text into the field it names, so there the
+// font shrinks until the text ends short of the field.
+void fitBeforeBuddy(QLabel *label) {
+    const int room = label->buddy()->x() - labelClearance - label->x();
+    QFont font = label->font();
+    while (label->sizeHint().width() > room && QFontInfo(font).pixelSize() > 1) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(font.pixelSize() - 1);
+        else
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        label->setFont(font);
+    }
+    label->adjustSize();
+}
 
 void bringToFront(QWidget *window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -56,7 +90,6 @@ TForm1::TForm1(QWidget *parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     // A coarse timer ticks about 64 times a second on Windows whatever the period; the slider goes down to 1 ms.
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(100);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -64,10 +97,18 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
 
     connectHandlers();
+    // The slider's position in the layout is the one source of the period: the timer and its display follow it.
+    TrackBar1Change();
     FormCreate();
 }
 
 void TForm1::applyFonts() {
+    const QString face = designedTypeface();
+    if (!face.isEmpty()) {
+        QFont base = Image1->font();
+        base.setFamily(face);
+        Image1->setFont(base);
+    }
     // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
     const std::pair<QWidget *, int> heights[] = {
         {Label1, 48}, {Label3, 48}, {Edit1, 19}, {Edit2, 32}, {Edit3, 32},
@@ -78,9 +119,8 @@ void TForm1::applyFonts() {
         font.setPixelSize(pixels);
         widget->setFont(font);
     }
-    // Labels size themselves to their text, whatever the typeface behind the default font is.
     for (QLabel *label : {Label1, Label2, Label3})
-        label->adjustSize();
+        fitBeforeBuddy(label);
 }
 
 void TForm1::connectHandlers() {

@@ -2,6 +2,7 @@
 
 #include "handler_guard.h"
 #include "help_launcher.h"
+#include "port_help_texts.h"
 
 #include <QStandardPaths>
 
@@ -27,8 +28,15 @@ TForm3::TForm3(QWidget *parent) : QWidget(parent) {
     // Only the main window's closing ends the program; this one just hides.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    const PortHelpTexts texts = portHelpTexts();
+    Label1->setText(texts.howToStart);
+    Label3->setText(texts.command);
+
     // Designer keeps fonts in points, but this layout is in pixels like everything else in it.
     setFont(helpFont(16));
+    // The button's style sheet, which makes it lime on every style, also cuts it off from the window's font and
+    // colours: it gets them itself.
+    Button1->setFont(helpFont(16));
     Label3->setFont(helpFont(19));
     // A label keeps its place and grows when the stand-in typeface needs more room than the designed one.
     for (QLabel *label : {Label1, Label2, Label3})

@@ -31,6 +31,7 @@ TComSetupFrm::TComSetupFrm(const QStringList &portNames, QWidget *parent) : QDia
     ComComboBox1->setPalette(portPalette);
     Button1->setFont(dialogFont(13, true));
     Button2->setFont(dialogFont(13, true));
+    placeRowsInClientArea();
 
     ComComboBox1->addItems(portNames);
     ComComboBox2->addItems(listTexts<TBaudRate>());
@@ -42,6 +43,15 @@ TComSetupFrm::TComSetupFrm(const QStringList &portNames, QWidget *parent) : QDia
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     Button1->setFocus();
+}
+
+// The rows' places count from the box's client area, under its caption. Designer can only place children from the
+// box's outer corner, and how much room the caption and the frame take depends on the style and the caption's font.
+void TComSetupFrm::placeRowsInClientArea() {
+    GroupBox1->ensurePolished();
+    const QPoint clientOrigin = GroupBox1->contentsRect().topLeft();
+    for (QWidget *control : GroupBox1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->move(control->pos() + clientOrigin);
 }
 
 void TComSetupFrm::setSettings(const SerialSettings &settings) {

@@ -17,4 +17,7 @@ public:
     SerialSettings settings() const;
     // Centres the dialog over a window; with none it stays where the system puts it.
     void centreOver(const QWidget *window);
+
+private:
+    void placeRowsInClientArea();
 };

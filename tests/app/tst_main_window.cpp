@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -63,7 +64,9 @@ void MainWindowTest::controlsAsLaidOut() {
     else
         QCOMPARE(control->geometry(), geometry);
     QFETCH(int, fontPixels);
-    QCOMPARE(control->font().pixelSize(), fontPixels ? fontPixels : windows.form1.font().pixelSize());
+    // A label's font may shrink to keep a stand-in face's text clear of its field: test_main_window_fonts.
+    if (!qobject_cast<QLabel *>(control))
+        QCOMPARE(control->font().pixelSize(), fontPixels ? fontPixels : windows.form1.font().pixelSize());
     QString text;
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         text = edit->text();
@@ -94,6 +97,7 @@ void MainWindowTest::windowAndSlider() {
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
+    QCOMPARE(windows.form1.findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 100);
     QCOMPARE(slider->tickInterval(), 50);
     QCOMPARE(slider->pageStep(), 2);
 

@@ -44,6 +44,7 @@ class SavingTest : public QObject {
 private slots:
     void init();
     void savesTheRecordedSamples();
+    void savingAgainOffersTheDialogAgain();
     void cancelWritesNothing();
     void replacingAFileAsksFirst();
     void failedSaveIsReportedAndLosesNothing();
@@ -98,6 +99,26 @@ void SavingTest::savesTheRecordedSamples() {
         "\r\nLP       ;      czas w ms        ;      odleglosc\r\n1; 12345;678\r\n2; 12445;680\r\n3; 12545;1024\r\n";
     // A name typed without an extension gets ".csv".
     QCOMPARE(contents(typed + QStringLiteral(".csv")), expected);
+}
+
+// The save dialog is kept for the whole run; each save shows it anew, and each file gets every sample so far.
+void SavingTest::savingAgainOffersTheDialogAgain() {
+    AppWindows windows;
+    record(windows);
+    const QStringList targets{m_dir->filePath(QStringLiteral("first.csv")),
+                              m_dir->filePath(QStringLiteral("second.csv"))};
+    ModalDriver driver([&](QWidget *dialog) {
+        typeFileName(dialog, targets.value(driver.answered() - 1));
+        return true;
+    });
+    windows.in1<QPushButton>("Button2")->click();
+    m_device->write("YY700T13000E");
+    QTRY_COMPARE(windows.form1.recording().T1, 4);
+    windows.in1<QPushButton>("Button2")->click();
+
+    QCOMPARE(driver.answered(), 2);
+    QVERIFY(contents(targets[0]).endsWith("3; 12545;1024\r\n"));
+    QVERIFY(contents(targets[1]).endsWith("3; 12545;1024\r\n4; 13000;700\r\n"));
 }
 
 void SavingTest::cancelWritesNothing() {

@@ -1,7 +1,8 @@
-// The committed pictures and icons: their sizes, the Windows icon file's structure, the manifest, and that the
-// artwork generator still draws exactly what is committed.
+// The committed pictures and icons: their sizes, the help pictures the program carries on this system, the Windows
+// icon file's structure, the manifest, and that the artwork generator still draws exactly what is committed.
 
 #include "app_icon.h"
+#include "help_launcher.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -99,31 +100,57 @@ class ArtworkTest : public QObject {
 private slots:
     void pictures_data();
     void pictures();
+    void helpPicturesAreThisSystems_data();
+    void helpPicturesAreThisSystems();
     void applicationIconHasEverySize();
     void windowsIconHoldsTheSameImages();
     void manifest();
     void generatorReproducesTheCommittedFiles();
 };
 
+// Every committed picture, both systems' help pictures included.
 void ArtworkTest::pictures_data() {
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("maxBytes");
-    QTest::newRow("background") << QStringLiteral(":/images/background.png") << QSize(2435, 1277) << 400 * 1024;
-    QTest::newRow("run dialog") << QStringLiteral(":/images/help_run_dialog.png") << QSize(634, 319) << 100 * 1024;
-    QTest::newRow("device manager") << QStringLiteral(":/images/help_device_manager.png") << QSize(1170, 688)
-                                    << 200 * 1024;
+    QTest::newRow("background") << QStringLiteral("background.png") << QSize(2435, 1277) << 400 * 1024;
+    QTest::newRow("run dialog") << QStringLiteral("help_run_dialog.png") << QSize(634, 319) << 100 * 1024;
+    QTest::newRow("device manager") << QStringLiteral("help_device_manager.png") << QSize(1170, 688) << 200 * 1024;
+    QTest::newRow("terminal") << QStringLiteral("help_terminal_by_id.png") << QSize(634, 319) << 100 * 1024;
+    QTest::newRow("port listing") << QStringLiteral("help_port_listing.png") << QSize(1170, 688) << 200 * 1024;
 }
 
 void ArtworkTest::pictures() {
-    QFETCH(QString, path);
+    QFETCH(QString, name);
     QFETCH(QSize, size);
     QFETCH(int, maxBytes);
+    const QString path = resource(QStringLiteral(LOGGER_RESOURCES_DIR), QStringLiteral("images/") + name);
     const QImage image(path);
     QCOMPARE(image.size(), size);
     QVERIFY(!image.hasAlphaChannel());
     QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 96);
     QVERIFY(QFileInfo(path).size() <= maxBytes);
+}
+
+void ArtworkTest::helpPicturesAreThisSystems_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("committed");
+    const bool windows = currentHostSystem() == HostSystem::Windows;
+    QTest::newRow("by hand") << QStringLiteral(":/images/help_by_hand.png")
+                             << (windows ? QStringLiteral("help_run_dialog.png")
+                                         : QStringLiteral("help_terminal_by_id.png"));
+    QTest::newRow("port list") << QStringLiteral(":/images/help_port_list.png")
+                               << (windows ? QStringLiteral("help_device_manager.png")
+                                           : QStringLiteral("help_port_listing.png"));
+}
+
+void ArtworkTest::helpPicturesAreThisSystems() {
+    QFETCH(QString, shown);
+    QFETCH(QString, committed);
+    const QImage inProgram(shown);
+    QVERIFY(!inProgram.isNull());
+    QCOMPARE(argb(inProgram),
+             argb(QImage(resource(QStringLiteral(LOGGER_RESOURCES_DIR), QStringLiteral("images/") + committed))));
 }
 
 void ArtworkTest::applicationIconHasEverySize() {
@@ -209,7 +236,7 @@ void ArtworkTest::generatorReproducesTheCommittedFiles() {
     while (files.hasNext())
         generated << QDir(out.path()).relativeFilePath(files.next());
     generated.sort();
-    QCOMPARE(generated.size(), 3 + 8 + 1);
+    QCOMPARE(generated.size(), 5 + 8 + 1);
     for (const QString &file : generated) {
         const QString fresh = resource(out.path(), file);
         const QString kept = resource(committed, file);

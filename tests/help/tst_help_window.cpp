@@ -1,3 +1,4 @@
+#include "help_launcher.h"
 #include "modal_driver.h"
 #include "picture_box.h"
 #include "tform3.h"
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +21,10 @@ const QColor lime(0, 255, 0);
 
 QImage rgb(const QImage &image) {
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool onWindows() {
+    return currentHostSystem() == HostSystem::Windows;
 }
 
 // Replaces PATH for the lifetime of the returned guard.
@@ -35,6 +42,8 @@ private slots:
     void window();
     void controls_data();
     void controls();
+    void buttonIsLimeOnEveryStyle_data();
+    void buttonIsLimeOnEveryStyle();
     void picturesAtTheirOwnPixelSize();
     void pictureClickDoesNothing();
     void closeHidesAndShowBringsTheSameWindowBack();
@@ -65,11 +74,15 @@ void HelpWindowTest::controls_data() {
 
     QTest::newRow("Button1") << QStringLiteral("Button1") << QRect(11, 21, 279, 50) << QStringLiteral("Click here  ")
                              << 16 << lime;
+    // The same directions in each system's own terms.
     QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(32, 133, 254, 21)
-                            << QStringLiteral("...or press:   Windows Logo key + R") << 16 << grey;
+                            << (onWindows() ? QStringLiteral("...or press:   Windows Logo key + R")
+                                            : QStringLiteral("...or open a terminal and"))
+                            << 16 << grey;
     QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(91, 165, 45, 21) << QStringLiteral("write: ") << 16
                             << QColor();
-    QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(155, 165, 122, 25) << QStringLiteral("devmgmt.msc")
+    QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(155, 165, 122, 25)
+                            << (onWindows() ? QStringLiteral("devmgmt.msc") : QStringLiteral("ls -l /dev/serial/by-id"))
                             << 19 << QColor();
     QTest::newRow("Image2") << QStringLiteral("Image2") << QRect(776, 8, 634, 319) << QString() << 0 << QColor();
     QTest::newRow("Image1") << QStringLiteral("Image1") << QRect(32, 360, 645, 704) << QString() << 0 << QColor();
@@ -97,10 +110,9 @@ void HelpWindowTest::controls() {
         if (background.isValid())
             QCOMPARE(label->palette().window().color(), background);
     } else if (auto *button = qobject_cast<QPushButton *>(control)) {
+        // Its colours are checked on the screen: buttonIsLimeOnEveryStyle.
         QCOMPARE(button->geometry(), geometry);
         QCOMPARE(button->text(), text);
-        QCOMPARE(button->palette().button().color(), background);
-        QCOMPARE(button->palette().buttonText().color(), red);
     } else {
         QVERIFY(qobject_cast<PictureBox *>(control));
         QCOMPARE(control->geometry(), geometry);
@@ -111,6 +123,38 @@ void HelpWindowTest::controls() {
     }
 }
 
+void HelpWindowTest::buttonIsLimeOnEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const QString &style : QStyleFactory::keys())
+        QTest::newRow(qPrintable(style)) << style;
+}
+
+// Some styles draw push buttons in their own colours whatever the palette says; what counts is what is drawn.
+void HelpWindowTest::buttonIsLimeOnEveryStyle() {
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    auto restore = qScopeGuard([before] { QApplication::setStyle(before); });
+    QApplication::setStyle(style);
+    TForm3 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *button = form.findChild<QPushButton *>(QStringLiteral("Button1"));
+    const QImage shown = rgb(button->grab().toImage());
+
+    qsizetype limePixels = 0;
+    qsizetype redText = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            limePixels += c == lime;
+            redText += c == red;
+        }
+    }
+    const qsizetype all = qsizetype(shown.width()) * shown.height();
+    QVERIFY2(limePixels > all * 3 / 4, qPrintable(QStringLiteral("%1 of %2 pixels lime").arg(limePixels).arg(all)));
+    QVERIFY2(redText > 50, qPrintable(QStringLiteral("%1 pixels of red text").arg(redText)));
+}
+
 // Both pictures show pixel for pixel from their control's top-left corner; the device manager's is cut off at the
 // control's right edge, and the control's bottom strip below it shows the window's grey.
 void HelpWindowTest::picturesAtTheirOwnPixelSize() {
@@ -118,13 +162,13 @@ void HelpWindowTest::picturesAtTheirOwnPixelSize() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage shown = rgb(form.grab().toImage());
-    const QImage runDialog = rgb(QImage(QStringLiteral(":/images/help_run_dialog.png")));
-    const QImage deviceManager = rgb(QImage(QStringLiteral(":/images/help_device_manager.png")));
-    QCOMPARE(runDialog.size(), QSize(634, 319));
-    QCOMPARE(deviceManager.size(), QSize(1170, 688));
+    const QImage byHand = rgb(QImage(QStringLiteral(":/images/help_by_hand.png")));
+    const QImage portList = rgb(QImage(QStringLiteral(":/images/help_port_list.png")));
+    QCOMPARE(byHand.size(), QSize(634, 319));
+    QCOMPARE(portList.size(), QSize(1170, 688));
 
-    QCOMPARE(shown.copy(776, 8, 634, 319), runDialog);
-    QCOMPARE(shown.copy(32, 360, 645, 688), deviceManager.copy(0, 0, 645, 688));
+    QCOMPARE(shown.copy(776, 8, 634, 319), byHand);
+    QCOMPARE(shown.copy(32, 360, 645, 688), portList.copy(0, 0, 645, 688));
     QImage strip(645, 1059 - 360 - 688, QImage::Format_RGB32);
     strip.fill(grey);
     QCOMPARE(shown.copy(32, 360 + 688, strip.width(), strip.height()), strip);

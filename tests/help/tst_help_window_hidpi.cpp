@@ -23,15 +23,13 @@ void HelpWindowHiDpiTest::picturesKeepTheirPixelSize() {
     // Compared in device pixels.
     QImage shown = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1);
-    const QImage deviceManager =
-        QImage(QStringLiteral(":/images/help_device_manager.png")).convertToFormat(QImage::Format_RGB32);
-    const QImage runDialog =
-        QImage(QStringLiteral(":/images/help_run_dialog.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage portList = QImage(QStringLiteral(":/images/help_port_list.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage byHand = QImage(QStringLiteral(":/images/help_by_hand.png")).convertToFormat(QImage::Format_RGB32);
 
-    // The device manager's control is now 1290 device pixels wide, so the whole 1170-pixel picture fits in it.
-    QCOMPARE(shown.copy(2 * 32, 2 * 360, 1170, 688), deviceManager);
+    // The lower picture's control is now 1290 device pixels wide, so the whole 1170-pixel picture fits in it.
+    QCOMPARE(shown.copy(2 * 32, 2 * 360, 1170, 688), portList);
     QCOMPARE(shown.pixelColor(2 * 32 + 1200, 2 * 360 + 100), QColor(128, 128, 128));
-    QCOMPARE(shown.copy(2 * 776, 2 * 8, 634, 319), runDialog);
+    QCOMPARE(shown.copy(2 * 776, 2 * 8, 634, 319), byHand);
 }
 
 int main(int argc, char *argv[]) {

@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -256,8 +257,14 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
     QVERIFY(!port.DataAvailable());
     QVERIFY(unplugged.isNull());
 
-    // A storm of read errors would show here as thousands of them, and as more reports of the loss.
-    QTest::qWait(200);
+    // A storm of read errors would show here as an error per turn of the event loop, and as more reports of the
+    // loss. The watch lasts a number of turns, not a time, so that a busy machine watches as closely as an idle one.
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(turns >= 200, 60000);
+    turn.stop();
     QCOMPARE(lost.count(), 1);
     QVERIFY2(errors.count() < 100, qPrintable(QString::number(errors.count())));
 

@@ -49,7 +49,9 @@ int main(int argc, char *argv[]) {
 
     bool ok = writePng(out.filePath(QStringLiteral("images/background.png")), backgroundPicture()) &&
               writePng(out.filePath(QStringLiteral("images/help_run_dialog.png")), runDialogPicture()) &&
-              writePng(out.filePath(QStringLiteral("images/help_device_manager.png")), deviceManagerPicture());
+              writePng(out.filePath(QStringLiteral("images/help_device_manager.png")), deviceManagerPicture()) &&
+              writePng(out.filePath(QStringLiteral("images/help_terminal_by_id.png")), terminalByIdPicture()) &&
+              writePng(out.filePath(QStringLiteral("images/help_port_listing.png")), portListingPicture());
 
     QList<QImage> icons;
     for (const int size : iconSizes) {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -495,6 +496,108 @@ void captionButtons(QPainter &p, qreal width, qreal height) {
     closeGlyph(p, QPointF(width - 46 * 0.5, height / 2));
 }
 
+// --- terminal ----------------------------------------------------------------------------------------------------
+
+const QColor terminalGround(30, 30, 30);
+const QColor terminalText(222, 222, 222);
+const QColor promptUser(138, 226, 52);
+const QColor promptPath(114, 159, 207);
+const QColor symbolicLink(52, 226, 226);
+
+struct Span {
+    QString text;
+    QColor colour = terminalText;
+    bool bold = false;
+};
+using TerminalLine = QList<Span>;
+
+TerminalLine prompt(const QString &command = {}) {
+    return {{QStringLiteral("lab@lab-pc-07"), promptUser, true},
+            {QStringLiteral(":")},
+            {QStringLiteral("~"), promptPath, true},
+            {QStringLiteral("$ ") + command}};
+}
+
+// A picture of a window of the desktop's terminal: a light header bar with its title and close button over the dark
+// screen, on which `drawScreen` writes.
+QImage terminalPicture(const QSize &size, const QString &title,
+                       const std::function<void(QPainter &, const QRectF &screen)> &drawScreen) {
+    QImage image = canvas(size.width(), size.height(), Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const qreal headerHeight = 38;
+    p.fillRect(QRectF(0, 0, size.width(), headerHeight), QColor(235, 235, 235));
+    p.setPen(QColor(205, 205, 205));
+    p.drawLine(QPointF(0, headerHeight - 0.5), QPointF(size.width(), headerHeight - 0.5));
+    p.setFont(font(15, QFont::Bold));
+    p.setPen(QColor(46, 52, 54));
+    p.drawText(QRectF(0, 0, size.width(), headerHeight), Qt::AlignCenter, title);
+    closeGlyph(p, QPointF(size.width() - 22, headerHeight / 2));
+    const QRectF screen(0, headerHeight, size.width(), size.height() - headerHeight);
+    p.fillRect(screen, terminalGround);
+    drawScreen(p, screen);
+    p.setPen(QColor(112, 112, 112));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    p.end();
+    return opaque(image);
+}
+
+// Text on a terminal's screen of fixed character cells: lines longer than the screen wrap at its last column, like a
+// terminal wraps them. The last line gets the cursor. Returns the cell rectangle of every character, line by line,
+// so that marks can be put on what was written.
+QList<QList<QRectF>> writeOnTerminal(QPainter &p, const QRectF &screen, int pixelSize, qreal lineHeight,
+                                     const QList<TerminalLine> &lines) {
+    constexpr qreal padding = 20;
+    QFont regular = monoFont(pixelSize);
+    QFont bold = regular;
+    bold.setBold(true);
+    const QFontMetricsF metrics(regular);
+    const qreal cell = metrics.horizontalAdvance(QLatin1Char('M'));
+    const qreal baseline = (lineHeight - metrics.height()) / 2 + metrics.ascent();
+    const int columns = int((screen.width() - 2 * padding) / cell);
+
+    QList<QList<QRectF>> cells;
+    int row = 0;
+    int column = 0;
+    const auto cellAt = [&] {
+        return QRectF(screen.left() + padding + column * cell, screen.top() + padding + row * lineHeight, cell,
+                      lineHeight);
+    };
+    for (const TerminalLine &line : lines) {
+        QList<QRectF> lineCells;
+        column = 0;
+        for (const Span &span : line) {
+            p.setFont(span.bold ? bold : regular);
+            p.setPen(span.colour);
+            for (const QChar c : span.text) {
+                if (column == columns) {
+                    column = 0;
+                    ++row;
+                }
+                const QRectF at = cellAt();
+                p.drawText(QPointF(at.left(), at.top() + baseline), QString(c));
+                lineCells.append(at);
+                ++column;
+            }
+        }
+        cells.append(lineCells);
+        if (&line != &lines.constLast())
+            ++row;
+    }
+    p.fillRect(cellAt(), terminalText);
+    return cells;
+}
+
+// The union of a run of character cells.
+QRectF cellSpan(const QList<QRectF> &cells, qsizetype from, qsizetype count) {
+    QRectF span;
+    for (qsizetype i = from; i < from + count; ++i)
+        span = span.united(cells.at(i));
+    return span;
+}
+
 // --- application icon ------------------------------------------------------------------------------------------------
 
 // The emblem is drawn in a 256-unit square. At small sizes strokes are kept at least this many pixels wide so the
@@ -661,6 +764,58 @@ QImage deviceManagerPicture() {
     p.drawRect(QRectF(0.5, 0.5, width - 1, height - 1));
     p.end();
     return opaque(image);
+}
+
+QImage terminalByIdPicture() {
+    return terminalPicture(QSize(634, 319), QStringLiteral("lab@lab-pc-07: ~"), [](QPainter &p, const QRectF &screen) {
+        const QString link = QStringLiteral("lrwxrwxrwx 1 root root 13 May  6 09:41 ");
+        writeOnTerminal(p, screen, 14, 18,
+                        {prompt(QStringLiteral("ls -l /dev/serial/by-id")),
+                         {{QStringLiteral("total 0")}},
+                         {{link},
+                          {QStringLiteral("usb-Arduino_LLC_Arduino_Leonardo-if00"), symbolicLink, true},
+                          {QStringLiteral(" -> ../../ttyACM0")}},
+                         {{link},
+                          {QStringLiteral("usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0"),
+                           symbolicLink, true},
+                          {QStringLiteral(" -> ../../ttyUSB0")}},
+                         prompt(QStringLiteral("ls /dev/ttyUSB* /dev/ttyACM*")),
+                         {{QStringLiteral("/dev/ttyACM0  /dev/ttyUSB0")}},
+                         prompt()});
+    });
+}
+
+QImage portListingPicture() {
+    return terminalPicture(QSize(1170, 688), QStringLiteral("Terminal"), [](QPainter &p, const QRectF &screen) {
+        const QString heading = QStringLiteral("By device (/dev/serial/by-id):");
+        const QString bridge = QStringLiteral("      is /dev/ttyUSB0");
+        const QList<TerminalLine> lines{
+            {{QStringLiteral("Serial ports on this computer")}},
+            {},
+            {{heading}},
+            {{QStringLiteral("  usb-Arduino_LLC_Arduino_Leonardo-if00")}},
+            {{QStringLiteral("      is /dev/ttyACM0")}},
+            {{QStringLiteral("  usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0")}},
+            {{bridge}},
+            {},
+            {{QStringLiteral("Port names:")}},
+            {{QStringLiteral("  /dev/ttyUSB0")}},
+            {{QStringLiteral("  /dev/ttyACM0")}},
+            {},
+            {{QStringLiteral("Enter the port name (for example /dev/ttyUSB0) in the port settings dialog.")}},
+            {},
+            prompt(),
+        };
+        // Wider margin at the left, where the ring around the heading passes.
+        const QList<QList<QRectF>> cells = writeOnTerminal(p, screen.adjusted(14, 0, 0, 0), 13, 24, lines);
+
+        // The list by device and the bridge's port name, ringed by hand.
+        const QRectF byDevice = cellSpan(cells.at(2), 0, heading.size());
+        handRing(p, byDevice.center(), byDevice.width() / 2 + 24, 13, 0.7);
+        const qsizetype name = bridge.indexOf(QLatin1Char('/'));
+        const QRectF portName = cellSpan(cells.at(6), name, bridge.size() - name);
+        handRing(p, portName.center() + QPointF(2, 0), portName.width() / 2 + 8, 13, 2.1);
+    });
 }
 
 QImage applicationIcon(int size) {
