@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <dirent.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -46,18 +49,28 @@ std::optional<UsbIdentity> usbIdentityAbove(QString folder, const QString &devic
 
 } // namespace
 
+// Plain readdir and readlinkat: one system call per terminal, where QDir and QFileInfo would add a stat or two to each
+// of the dozens of virtual consoles at every check.
 QList<ListedPort> sysfsUsbPorts(const QString &sysRoot, const QString &devDir) {
     const QString devicesRoot = QDir::cleanPath(sysRoot + QStringLiteral("/devices"));
     const QString classFolder = sysRoot + QStringLiteral("/class/tty");
     QList<ListedPort> ports;
-    const QStringList names = QDir(classFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        // One link read per terminal; the many virtual consoles are dismissed without climbing.
-        const QString target = QFileInfo(classFolder + u'/' + name).symLinkTarget();
-        if (target.isEmpty() || target.contains(QStringLiteral("/virtual/")))
+    DIR *folder = ::opendir(QFile::encodeName(classFolder).constData());
+    if (!folder)
+        return ports;
+    while (const dirent *entry = ::readdir(folder)) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(::dirfd(folder), entry->d_name, target, sizeof target - 1);
+        if (length <= 0)
             continue;
-        if (const auto usb = usbIdentityAbove(QDir::cleanPath(target), devicesRoot))
+        const QString link = QFile::decodeName(QByteArray(target, length));
+        // The many virtual consoles are dismissed without climbing.
+        if (link.contains(QStringLiteral("/virtual/")))
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (const auto usb = usbIdentityAbove(QDir::cleanPath(classFolder + u'/' + link), devicesRoot))
             ports.append({devDir + u'/' + name, *usb});
     }
+    ::closedir(folder);
     return ports;
 }

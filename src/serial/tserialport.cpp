@@ -100,7 +100,10 @@ void TSerialPort::ShowSetupDialog() {
     dialog.setSettings(*this);
     const auto *owner = qobject_cast<QWidget *>(parent());
     dialog.centreOver(owner ? owner->window() : QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // A device lost while the dialog was open is the user's to deal with now, like one lost before.
+    stopWaitingForDevice();
+    if (!accepted)
         return;
     Close();
     static_cast<SerialSettings &>(*this) = dialog.settings();

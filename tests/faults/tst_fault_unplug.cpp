@@ -2,6 +2,7 @@
 // recording goes on by itself when the device returns, no sample recorded before the loss is lost, and the user can
 // end the wait.
 #include "app_windows.h"
+#include "error_box.h"
 #include "lost_device.h"
 #include "port_feed.h"
 #include "port_session.h"
@@ -22,7 +23,8 @@ private slots:
     void init();
     void unplugTwiceWhileTheChartIsOpen();
     void unplugWhileTheSaveDialogIsOpen();
-    void stopEndsTheWait();
+    void userEndsTheWait_data();
+    void userEndsTheWait();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -161,7 +163,18 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
     QTRY_COMPARE(windows.form1.recording().T1, 2);
 }
 
-void UnplugTest::stopEndsTheWait() {
+void UnplugTest::userEndsTheWait_data() {
+    QTest::addColumn<bool>("portCommand");
+
+    QTest::newRow("Stop") << false;
+    QTest::newRow("port command, dialog cancelled") << true;
+}
+
+// The port connection command works as it always did: with the device still away the port does not open, and that
+// is an error like any failed opening.
+void UnplugTest::userEndsTheWait() {
+    QFETCH(bool, portCommand);
+
     AppWindows windows;
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
     LostDevice::checkOften(windows);
@@ -169,8 +182,14 @@ void UnplugTest::stopEndsTheWait() {
     m_device->unplug();
     QTRY_VERIFY(port->waitingForDevice());
 
-    windows.in1<QPushButton>("Button3")->click();
-    QVERIFY(!timer(windows)->isActive());
+    if (portCommand) {
+        QCOMPARE(runPortCommand(windows, QString(), false),
+                 QStringList{ErrorBox::text(QStringLiteral("Could not open device ") + m_device->path())});
+        QVERIFY(timer(windows)->isActive());
+    } else {
+        windows.in1<QPushButton>("Button3")->click();
+        QVERIFY(!timer(windows)->isActive());
+    }
     QVERIFY(!port->waitingForDevice());
     QSignalSpy opened(port, &TSerialPort::opened);
     m_device->plugIn();
