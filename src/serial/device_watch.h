@@ -20,7 +20,6 @@ public:
     void start(const KnownDevice &lost);
     void stop() { m_checks.stop(); }
     bool isActive() const { return m_checks.isActive(); }
-    const KnownDevice &lost() const { return m_lost; }
 
     int period() const { return m_checks.interval(); }
     void setPeriod(int ms) { m_checks.setInterval(ms); }

@@ -64,8 +64,9 @@ QList<ListedPort> sysfsUsbPorts(const QString &sysRoot, const QString &devDir) {
         if (length <= 0)
             continue;
         const QString link = QFile::decodeName(QByteArray(target, length));
-        // The many virtual consoles are dismissed without climbing.
-        if (link.contains(QStringLiteral("/virtual/")))
+        // Every USB device sits below a root hub named usb<n>; the many virtual consoles and the built-in ports are
+        // dismissed without climbing.
+        if (!link.contains(QStringLiteral("/usb")))
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (const auto usb = usbIdentityAbove(QDir::cleanPath(classFolder + u'/' + link), devicesRoot))
