@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QTime>
 #include <QTimer>
 
 TForm1 *Form1 = nullptr;
@@ -140,8 +141,10 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
     connectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
-    // Queued: the box opens from the event loop, not from inside the port's own error signal.
-    connect(SerialPort1, &TSerialPort::deviceLost, this, &TForm1::reportDeviceLost, Qt::QueuedConnection);
+    connect(SerialPort1, &TSerialPort::deviceLost, this,
+            [this](const QString &device) { runGuarded([&] { showDeviceLost(device); }); });
+    connect(SerialPort1, &TSerialPort::deviceBack, this,
+            [this](const QString &device) { runGuarded([&] { showDeviceBack(device); }); });
 }
 
 void TForm1::FormCreate() {
@@ -195,6 +198,7 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
     if (Timer1->isActive()) {
         setRecording(false);
+        SerialPort1->stopWaitingForDevice();
         return;
     }
     resetRecording();
@@ -334,6 +338,12 @@ bool TForm1::mayClose() {
     }
 }
 
-void TForm1::reportDeviceLost(const QString &message) {
-    ErrorBox::report(message);
+// The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
+void TForm1::showDeviceLost(const QString &device) {
+    Form2->Chart1LineSeries1->markGap();
+    m_deviceNotice.deviceLost(device, QTime::currentTime());
+}
+
+void TForm1::showDeviceBack(const QString &device) {
+    m_deviceNotice.deviceBack(device, QTime::currentTime());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_notice.h"
 #include "recording_state.h"
 #include "ui_tform1.h"
 
@@ -51,13 +52,15 @@ private:
     bool saveSamples();
     // Asks what to do with samples recorded since the last save; false keeps the program running.
     bool mayClose();
-    void reportDeviceLost(const QString &message);
+    void showDeviceLost(const QString &device);
+    void showDeviceBack(const QString &device);
 
     TSerialPort *SerialPort1;
     QTimer *Timer1;
     QFileDialog *SaveDialog1;
     RecordingState m_state;
     bool m_unsavedSamples = false;
+    DeviceNotice m_deviceNotice{this};
 };
 
 extern TForm1 *Form1;

@@ -118,6 +118,8 @@ void ChartSeries::Clear() {
     m_x.clear();
     m_y.clear();
     m_runStarts.clear();
+    m_gapStarts.clear();
+    m_gapPending = false;
     m_labels.clear();
     m_colors.clear();
     requestRepaint();
@@ -129,8 +131,11 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
         m_runStarts.append(0);
         m_bounds = {x, x, y, y};
     } else {
-        if (x < m_x.back())
+        if (x < m_x.back() || m_gapPending)
             m_runStarts.append(index);
+        if (m_gapPending)
+            m_gapStarts.push_back(index);
+        m_gapPending = false;
         m_bounds = {std::min(m_bounds.xMin, x), std::max(m_bounds.xMax, x), std::min(m_bounds.yMin, y),
                     std::max(m_bounds.yMax, y)};
     }
@@ -142,6 +147,10 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
         m_colors.insert(index, color);
     requestRepaint();
     return index;
+}
+
+void ChartSeries::markGap() {
+    m_gapPending = count() > 0;
 }
 
 std::optional<ChartRange> ChartSeries::bounds() const {
@@ -166,7 +175,7 @@ void LineSeries::setMarkersVisible(bool visible) {
 // columns, from the last point of one group to the first of the next, are drawn as they are. That is the picture of
 // every point and every joining line at pixel resolution, at O(log n) per column of a dense run and O(1) per point
 // of a sparse one. Points left or right of the plot are grouped into one column beyond each edge, which is never
-// drawn itself but still joins its neighbours.
+// drawn itself but still joins its neighbours. A gap begins a run that is not joined to the one before.
 void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const {
     if (count() == 0)
         return;
@@ -177,9 +186,15 @@ void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const 
     const auto pixelOf = [&](qsizetype i) { return QPointF(transform.column(x(i)), transform.row(y(i))); };
 
     PixelLines pixels(plot);
-    std::optional<QPointF> previousEnd;
+    QPointF previousEnd;
+    bool joinPrevious = false;
+    auto nextGap = gapStarts().begin();
     for (qsizetype run = 0; run < runCount(); ++run) {
         const qsizetype end = runEnd(run);
+        if (nextGap != gapStarts().end() && *nextGap == runBegin(run)) {
+            joinPrevious = false;
+            ++nextGap;
+        }
         for (qsizetype begin = runBegin(run); begin < end;) {
             const double column = columnOf(begin);
             const auto inColumn = [&](qsizetype i) { return columnOf(i) <= column; };
@@ -192,19 +207,35 @@ void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const 
             }
             const qsizetype groupEnd = partitionPoint(known + 1, std::min(known + step, end), inColumn);
 
-            if (previousEnd)
-                pixels.addLine(*previousEnd, pixelOf(begin));
+            if (joinPrevious)
+                pixels.addLine(previousEnd, pixelOf(begin));
             if (column > beforeLeft && column < afterRight) {
                 const MinMax ys = yRange(begin, groupEnd);
                 pixels.addSpan(column, transform.row(ys.max), transform.row(ys.min));
             }
             previousEnd = pixelOf(groupEnd - 1);
+            joinPrevious = true;
             begin = groupEnd;
         }
     }
+    drawGaps(painter, transform);
     painter.setPen(cosmeticPen(m_lineColor));
     pixels.draw(painter);
     drawMarkers(painter, transform);
+}
+
+void LineSeries::drawGaps(QPainter &painter, const ChartTransform &transform) const {
+    if (gapStarts().empty())
+        return;
+    const QRect &plot = transform.plotRect();
+    QPen pen = cosmeticPen(gapColor());
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    for (const qsizetype first : gapStarts()) {
+        const double column = transform.column((x(first - 1) + x(first)) / 2);
+        if (column >= plot.left() && column <= plot.right())
+            painter.drawLine(int(column), plot.top(), int(column), plot.bottom());
+    }
 }
 
 void LineSeries::drawMarkers(QPainter &painter, const ChartTransform &transform) const {

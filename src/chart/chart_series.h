@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class ChartWidget;
@@ -28,6 +29,9 @@ public:
     // Appends a point and asks the chart for a repaint; returns the point's index. An invalid colour means the
     // point has none of its own and is drawn in the series' colours.
     qsizetype Add(double x, double y, const QString &label = {}, const QColor &color = {});
+    // The next point appended begins after a gap: a line series does not join it to the point before and marks the
+    // gap instead. Nothing to mark on an empty series; Clear forgets every gap.
+    void markGap();
 
     qsizetype count() const { return m_x.size(); }
     double x(qsizetype index) const { return m_x[index]; }
@@ -38,6 +42,9 @@ public:
     // The smallest and largest x and y; none while the series is empty.
     std::optional<ChartRange> bounds() const;
 
+    // The indices of the points that begin after a gap, ascending.
+    const std::vector<qsizetype> &gapStarts() const { return m_gapStarts; }
+
     // Draws the series; the painter is clipped to the plot area.
     virtual void draw(QPainter &painter, const ChartTransform &transform) const = 0;
 
@@ -47,7 +54,8 @@ protected:
 
     void requestRepaint() const;
 
-    // The points split into runs: maximal stretches of consecutive points in which x never decreases.
+    // The points split into runs: maximal stretches of consecutive points in which x never decreases and no gap
+    // begins.
     qsizetype runCount() const { return m_runStarts.size(); }
     qsizetype runBegin(qsizetype run) const { return m_runStarts[run]; }
     qsizetype runEnd(qsizetype run) const { return run + 1 < runCount() ? m_runStarts[run + 1] : count(); }
@@ -59,6 +67,9 @@ private:
     ChunkedArray<double> m_x;
     MinMaxPyramid m_y;
     ChunkedArray<qsizetype> m_runStarts;
+    // Gaps come from rare events such as a lost device, so a plain vector holds them.
+    std::vector<qsizetype> m_gapStarts;
+    bool m_gapPending = false;
     ChartRange m_bounds{};
     QHash<qsizetype, QString> m_labels;
     QHash<qsizetype, QColor> m_colors;
@@ -85,11 +96,15 @@ public:
     void setMarkersVisible(bool visible);
     void setMarkerHandler(MarkerHandler handler) { m_markerHandler = std::move(handler); }
 
-    // Costs O(width · log n) for a series whose x mostly increases, yet gives exactly the picture of every point
-    // and every joining line at pixel resolution: see the implementation.
+    // Costs O(width · log n + gaps) for a series whose x mostly increases, yet gives exactly the picture of every
+    // point and every joining line at pixel resolution: see the implementation. A gap is a dashed vertical line
+    // halfway between the points on either side, under the series' own line.
     void draw(QPainter &painter, const ChartTransform &transform) const override;
 
+    static QColor gapColor() { return QColor(255, 128, 0); }
+
 private:
+    void drawGaps(QPainter &painter, const ChartTransform &transform) const;
     void drawMarkers(QPainter &painter, const ChartTransform &transform) const;
 
     QColor m_lineColor = Qt::black;

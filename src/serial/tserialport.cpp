@@ -2,7 +2,9 @@
 
 #include "command_error.h"
 #include "device_name.h"
+#include "device_watch.h"
 #include "port_list.h"
+#include "port_probe.h"
 #include "tcomsetupfrm.h"
 
 #include <QApplication>
@@ -81,18 +83,27 @@ bool isDeviceLoss(QSerialPort::SerialPortError error) {
 
 } // namespace
 
-TSerialPort::TSerialPort(QObject *parent) : QObject(parent) {}
+TSerialPort::TSerialPort(QObject *parent) : TSerialPort(systemPortProbe(), parent) {}
+
+TSerialPort::TSerialPort(std::unique_ptr<PortProbe> probe, QObject *parent)
+    : QObject(parent), m_probe(std::move(probe)), m_watch(new DeviceWatch(*m_probe, this)) {
+    connect(m_watch, &DeviceWatch::found, this, &TSerialPort::reopenOn);
+}
 
 TSerialPort::~TSerialPort() {
     Close();
 }
 
 void TSerialPort::ShowSetupDialog() {
+    stopWaitingForDevice();
     TComSetupFrm dialog(GetSerialPortNames());
     dialog.setSettings(*this);
     const auto *owner = qobject_cast<QWidget *>(parent());
     dialog.centreOver(owner ? owner->window() : QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // A device lost while the dialog was open is the user's to deal with now, like one lost before.
+    stopWaitingForDevice();
+    if (!accepted)
         return;
     Close();
     static_cast<SerialSettings &>(*this) = dialog.settings();
@@ -118,9 +129,11 @@ void TSerialPort::Open() {
 
     port->setParent(this);
     m_port = port.release();
-    m_openDevice = Device;
+    // Taken now: once the device is gone the system no longer tells who it was.
+    m_openDevice = {Device, identityAt(m_probe->location(Device), m_probe->usbPorts())};
     ++m_session;
     watchForLoss(m_port);
+    m_watch->stop();
     emit opened();
 }
 
@@ -155,14 +168,41 @@ void TSerialPort::watchForLoss(QSerialPort *port) {
 }
 
 void TSerialPort::closeLostDevice() {
-    const QString device = m_openDevice;
-    Close();
-    emit deviceLost(QStringLiteral("The device ") + device +
-                    QStringLiteral(" was disconnected. The port is closed; the samples recorded so far are kept. "
-                                   "Plug the device in again and use Port settings / Start"));
+    const KnownDevice lost = m_openDevice;
+    closePort();
+    m_watch->start(lost);
+    emit deviceLost(lost.device);
+}
+
+// Opened through Open() like any opening, so the settings in force apply and opened() is told. A device that is there
+// but does not open yet (its permissions still being set, another program holding it) is tried again at the next
+// check.
+void TSerialPort::reopenOn(const QString &device) {
+    const QString chosen = Device;
+    Device = device;
+    try {
+        Open();
+    } catch (const CommandError &) {
+        Device = chosen;
+        return;
+    }
+    emit deviceBack(Device);
+}
+
+bool TSerialPort::waitingForDevice() const {
+    return m_watch->isActive();
+}
+
+void TSerialPort::stopWaitingForDevice() {
+    m_watch->stop();
 }
 
 void TSerialPort::Close() {
+    stopWaitingForDevice();
+    closePort();
+}
+
+void TSerialPort::closePort() {
     if (!m_port)
         return;
     QSerialPort *port = std::exchange(m_port, nullptr);

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "device_identity.h"
 #include "serial_settings.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class DeviceWatch;
+class PortProbe;
 class QSerialPort;
 
 // The serial port the measuring device sits on. It only receives: the program polls it with DataAvailable and takes
-// what waits with ReadData, on the user-interface thread.
+// what waits with ReadData, on the user-interface thread. When the open device goes away the port closes and waits
+// for that device to come back, then opens again by itself with the same settings.
 class TSerialPort : public QObject, public SerialSettings {
     Q_OBJECT
 public:
@@ -21,34 +27,50 @@ public:
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
     explicit TSerialPort(QObject *parent = nullptr);
+    // Asks `probe` instead of the system which ports there are and who they are.
+    TSerialPort(std::unique_ptr<PortProbe> probe, QObject *parent = nullptr);
     ~TSerialPort() override;
 
     bool Active() const { return m_port != nullptr; }
 
-    // Runs the port settings dialog; OK closes the port and takes the dialog's settings.
+    // Runs the port settings dialog; OK closes the port and takes the dialog's settings. The user takes the port in
+    // hand here, so waiting for a lost device ends.
     void ShowSetupDialog();
     // Opens Device with the current settings, unless the port is open already. Throws CommandError when it cannot.
     void Open();
+    // Closes the port, and ends waiting for a lost device.
     void Close();
     // Never waits: only bytes the port has already received count.
     bool DataAvailable() const;
     // Every byte waiting at this moment, unchanged; empty when none waits. Throws CommandError on a closed port.
     QByteArray ReadData();
 
+    // True from the loss of the open device until it is back, or until the user ends the wait.
+    bool waitingForDevice() const;
+    void stopWaitingForDevice();
+
 signals:
     // A port was opened or closed: bytes of one connection never belong to the next.
     void opened();
     void closed();
-    // The open device went away; the port has been closed. Emitted once per loss.
-    void deviceLost(const QString &message);
+    // The open device, named by its port setting, went away: the port has been closed, and the device is waited
+    // for. Emitted once per loss.
+    void deviceLost(const QString &device);
+    // The lost device is back and the port open again on `device`, which is Device now: a device known by its USB
+    // identity may come back under another name.
+    void deviceBack(const QString &device);
 
 private:
     void applyLineSettings(QSerialPort &port) const;
     void watchForLoss(QSerialPort *port);
     void closeLostDevice();
+    void closePort();
+    void reopenOn(const QString &device);
 
+    std::unique_ptr<PortProbe> m_probe;
+    DeviceWatch *m_watch;
     QSerialPort *m_port = nullptr;
-    QString m_openDevice;
+    KnownDevice m_openDevice;
     // Tells one opening of the port from the next, so a loss reported for an earlier one closes nothing.
     quint64 m_session = 0;
 };

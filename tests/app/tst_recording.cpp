@@ -1,5 +1,6 @@
 #include "app_windows.h"
 #include "error_box.h"
+#include "lost_device.h"
 #include "port_session.h"
 #include "pty_device.h"
 #include "tserialport.h"
@@ -43,7 +44,7 @@ private slots:
     void startStopClearAndMenus();
     void sliderSetsThePeriod();
     void missingDeviceIsReported();
-    void unplugIsReportedOnceAndRecordingResumesAfterReconnect();
+    void unplugShowsOneNoticeAndPortCommandTakesOver();
 
 private:
     std::unique_ptr<PtyDevice> m_device;
@@ -176,38 +177,42 @@ void RecordingTest::missingDeviceIsReported() {
     QCOMPARE(windows.in1<QPushButton>("Button3")->text(), QStringLiteral("Start"));
 }
 
-void RecordingTest::unplugIsReportedOnceAndRecordingResumesAfterReconnect() {
+// The loss is told in a notice that blocks nothing; the port connection command, used while the program still waits
+// for the device, opens the dialog as always and takes over.
+void RecordingTest::unplugShowsOneNoticeAndPortCommandTakesOver() {
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
     m_device->write("YY40T2000E");
     QTRY_COMPARE(windows.form1.recording().T1, 1);
 
-    QStringList errors;
     {
-        ModalDriver driver([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            errors.append(box->text());
-            box->defaultButton()->click();
-            return true;
-        });
+        ModalDriver modals([](QWidget *) { return true; });
         m_device->closeMaster();
-        auto *port = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
-        QTRY_VERIFY(!port->Active());
-        QTRY_COMPARE(errors.size(), 1);
+        QTRY_VERIFY(LostDevice::notice(windows));
         passTicks(windows, 20);
+        QCOMPARE(modals.answered(), 0);
     }
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.constFirst().contains(m_device->path()));
+    QMessageBox *notice = LostDevice::notice(windows);
+    QCOMPARE(notice->icon(), QMessageBox::Warning);
+    QCOMPARE(notice->standardButtons(), QMessageBox::Ok);
+    QVERIFY(!notice->isModal());
+    QVERIFY(notice->text().startsWith(QStringLiteral("The device ") + m_device->path() +
+                                      QStringLiteral(" was disconnected at ")));
+    QCOMPARE(LostDevice::noticesShown(windows), 1);
+    QVERIFY(LostDevice::port(windows)->waitingForDevice());
     QVERIFY(timer(windows)->isActive());
     QCOMPARE(windows.form1.recording().T1, 1);
 
     PtyDevice replugged;
     QCOMPARE(runPortCommand(windows, replugged.path()), QStringList());
+    QVERIFY(!LostDevice::port(windows)->waitingForDevice());
     replugged.write("YY41T2100E");
     QTRY_COMPARE(windows.form1.recording().T1, 2);
     QCOMPARE(windows.form1.recording().PERIODARRAY[1], 40);
     QCOMPARE(windows.form1.recording().PERIODARRAY[2], 41);
+    // After the two seed points and the first sample.
+    QCOMPARE(Form2->Chart1LineSeries1->gapStarts(), std::vector<qsizetype>{3});
 }
 
 QTEST_MAIN(RecordingTest)

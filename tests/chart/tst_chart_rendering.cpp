@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 class ChartRenderingTest : public QObject {
@@ -13,6 +14,7 @@ private slots:
     void joinsPointsInStoredOrder();
     void matchesEveryPointDrawn_data();
     void matchesEveryPointDrawn();
+    void gapBreaksTheLineAndIsMarked();
 };
 
 namespace {
@@ -33,7 +35,13 @@ bool isBlue(const QImage &image, QPoint p) {
     return image.pixel(p) == kBlue;
 }
 
-// The reference picture: every point as a pixel, and a line from each point to the next, one call each.
+// A slanting line passes the point's column within a pixel of its row.
+bool crossesRow(const QImage &image, QPoint p) {
+    return isBlue(image, p) || isBlue(image, p + QPoint(0, 1)) || isBlue(image, p - QPoint(0, 1));
+}
+
+// The reference picture: every point as a pixel, and a line from each point to the next unless a gap lies between
+// them, one call each.
 QImage drawEveryPoint(const LineSeries &series, const ChartTransform &t, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -42,11 +50,12 @@ QImage drawEveryPoint(const LineSeries &series, const ChartTransform &t, QSize s
     QPen pen(QColor(kBlue), 1, Qt::SolidLine, Qt::SquareCap);
     pen.setCosmetic(true);
     painter.setPen(pen);
+    const std::vector<qsizetype> &gaps = series.gapStarts();
     QPoint previous;
     for (qsizetype i = 0; i < series.count(); ++i) {
         const QPoint p = pixelAt(t, series.x(i), series.y(i));
         painter.drawPoint(p);
-        if (i > 0)
+        if (i > 0 && !std::binary_search(gaps.begin(), gaps.end(), i))
             painter.drawLine(previous, p);
         previous = p;
     }
@@ -98,8 +107,7 @@ void ChartRenderingTest::joinsPointsInStoredOrder() {
     series->Add(0, 10);
     image = picture(chart);
     t = chart.transform();
-    const QPoint middle = pixelAt(t, 5, 5);
-    QVERIFY(isBlue(image, middle) || isBlue(image, middle + QPoint(0, 1)) || isBlue(image, middle - QPoint(0, 1)));
+    QVERIFY(crossesRow(image, pixelAt(t, 5, 5)));
     QVERIFY(!isBlue(image, pixelAt(t, 0, 5)));
     QVERIFY(isBlue(image, pixelAt(t, 5, 10)));
 }
@@ -142,6 +150,22 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
         for (int i = 0; i < 5000; ++i)
             series->Add(i, 100 + i % 37);
     }) << false;
+    // Gaps inside a column, between columns, and where x goes back.
+    const Filler gapped = [](LineSeries *series) {
+        QRandomGenerator random(15);
+        for (int i = 0; i < 200'000; ++i) {
+            if (random.bounded(2000) == 0)
+                series->markGap();
+            const int x = random.bounded(50'000) == 0 ? random.bounded(100'000) : i;
+            series->Add(x, random.bounded(1000) + (i / 1000 % 2) * 2000);
+        }
+        for (int i = 0; i < 40; ++i) {
+            series->markGap();
+            series->Add(200'000 + i * 1000, (i % 2) * 3000);
+        }
+    };
+    QTest::newRow("gaps") << gapped << false;
+    QTest::newRow("gaps, zoomed") << gapped << true;
 }
 
 // The column-wise drawing must give exactly the picture of drawing each point and each joining line.
@@ -179,6 +203,44 @@ void ChartRenderingTest::matchesEveryPointDrawn() {
     }
     QVERIFY(bluePixels > 0);
     QCOMPARE(differing, 0);
+}
+
+// Where the points on either side of a gap lie columns apart, no line joins them, and a mark in the gap colour
+// stands between them; the line is drawn over the mark.
+void ChartRenderingTest::gapBreaksTheLineAndIsMarked() {
+    ChartWidget chart;
+    chart.resize(600, 300);
+    LineSeries *series = blueSeries(chart);
+    series->Add(0, 0);
+    series->Add(10, 10);
+    series->markGap();
+    series->markGap();
+    series->Add(20, 0);
+    series->Add(30, 10);
+    QCOMPARE(series->gapStarts(), std::vector<qsizetype>{2});
+
+    const QImage image = picture(chart);
+    const ChartTransform t = chart.transform();
+    const QRect &plot = t.plotRect();
+    QVERIFY(crossesRow(image, pixelAt(t, 5, 5)));
+    QVERIFY(crossesRow(image, pixelAt(t, 25, 5)));
+    for (int x = int(t.column(11)); x <= int(t.column(19)); ++x) {
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            QVERIFY2(!isBlue(image, QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+    const int markColumn = int(t.column(15));
+    int marked = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        marked += image.pixel(markColumn, y) == LineSeries::gapColor().rgb();
+    QVERIFY2(marked > plot.height() / 3, qPrintable(QString::number(marked)));
+
+    // Clear forgets the gap, and a gap marked on an empty series is no gap.
+    series->Clear();
+    series->markGap();
+    series->Add(0, 0);
+    series->Add(10, 10);
+    QVERIFY(series->gapStarts().empty());
+    QVERIFY(crossesRow(picture(chart), pixelAt(chart.transform(), 5, 5)));
 }
 
 QTEST_MAIN(ChartRenderingTest)

@@ -1,10 +1,12 @@
-// The device pulled out at awkward moments: again after being plugged back in, and while the save dialog is open.
-// Each loss is reported once and closes the port; no sample recorded before it is lost.
+// The device pulled out at awkward moments: again after it came back, and while the save dialog is open. The
+// recording goes on by itself when the device returns, no sample recorded before the loss is lost, and the user can
+// end the wait.
 #include "app_windows.h"
+#include "error_box.h"
+#include "lost_device.h"
 #include "port_feed.h"
 #include "port_session.h"
-#include "pty_device.h"
-#include "tserialport.h"
+#include "replug_device.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -18,118 +20,183 @@
 class UnplugTest : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void unplugTwiceWhileTheChartIsOpen();
     void unplugWhileTheSaveDialogIsOpen();
+    void userEndsTheWait_data();
+    void userEndsTheWait();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ReplugDevice> m_device;
 };
 
 namespace {
 
-TSerialPort *serialPort(AppWindows &windows) {
-    return windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
+QTimer *timer(AppWindows &windows) {
+    return windows.in1<QTimer>("Timer1");
 }
 
-// Answers the error boxes that open with OK and collects their texts.
-struct ErrorBoxAnswers {
-    QStringList texts;
-    ModalDriver driver{[this](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            texts.append(box->text());
-            box->defaultButton()->click();
-        }
-        return true;
-    }};
-};
+void passTicks(AppWindows &windows, int ticks) {
+    QSignalSpy spy(timer(windows), &QTimer::timeout);
+    QTRY_VERIFY(spy.count() >= ticks);
+}
+
+QList<qint32> storedDistances(AppWindows &windows) {
+    const RecordingState &state = windows.form1.recording();
+    QList<qint32> stored;
+    for (qint32 k = 1; k <= state.T1; ++k)
+        stored.append(state.PERIODARRAY[k]);
+    return stored;
+}
 
 } // namespace
 
+void UnplugTest::init() {
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_device = std::make_unique<ReplugDevice>(m_folder->filePath(QStringLiteral("usb-distance-meter")));
+    QVERIFY(m_device->isPlugged());
+}
+
+// The first time the device comes back while its notice is still open, and the notice says so. The next loss brings
+// a new notice, which the user closes before the device is back: then nothing more is shown.
 void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     windows.in1<QPushButton>("Button4")->click();
     QVERIFY(windows.form2.isVisible());
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    LostDevice::checkOften(windows);
+    auto *toggle = windows.in1<QPushButton>("Button3");
 
     QList<qint32> sent;
-    std::unique_ptr<PtyDevice> device;
     for (int plugged = 1; plugged <= 3; ++plugged) {
-        device = std::make_unique<PtyDevice>();
-        QVERIFY(device->isValid());
-        QCOMPARE(runPortCommand(windows, device->path()), QStringList());
         for (int i = 0; i < 2; ++i) {
             sent.append(100 * plugged + i);
-            device->write(deviceFrame(sent.constLast(), 1000 + int(sent.size())));
+            m_device->write(deviceFrame(sent.constLast(), 1000 + int(sent.size())));
             QTRY_COMPARE(windows.form1.recording().T1, sent.size());
         }
         if (plugged == 3)
             break;
 
-        ErrorBoxAnswers errors;
-        device->closeMaster();
-        QTRY_VERIFY(!serialPort(windows)->Active());
-        QTRY_COMPARE(errors.texts.size(), 1);
-        // The recording goes on with the port closed, and nothing more is reported.
-        QSignalSpy ticks(windows.in1<QTimer>("Timer1"), &QTimer::timeout);
-        QTRY_VERIFY(ticks.count() >= 20);
-        QCOMPARE(errors.texts.size(), 1);
-        QVERIFY(errors.texts.constFirst().contains(device->path()));
+        m_device->unplug();
+        QTRY_VERIFY(LostDevice::notice(windows));
+        QMessageBox *notice = LostDevice::notice(windows);
+        QVERIFY(notice->text().contains(m_device->path()));
+        QCOMPARE(notice->icon(), QMessageBox::Warning);
+        // The recording goes on with the port closed, and nothing more is told.
+        passTicks(windows, 20);
+        QCOMPARE(LostDevice::noticesShown(windows), 1);
+        QVERIFY(timer(windows)->isActive());
+        QCOMPARE(toggle->text(), QStringLiteral("Stop"));
+
+        if (plugged == 2)
+            notice->button(QMessageBox::Ok)->click();
+        m_device->plugIn();
+        QTRY_VERIFY(LostDevice::port(windows)->Active());
+        if (plugged == 1) {
+            QTRY_COMPARE(notice->icon(), QMessageBox::Information);
+            QVERIFY(notice->text().contains(QStringLiteral(" and came back at ")));
+            QCOMPARE(LostDevice::noticesShown(windows), 1);
+            notice->button(QMessageBox::Ok)->click();
+        }
+        QCOMPARE(LostDevice::noticesShown(windows), 0);
     }
 
-    const RecordingState &state = windows.form1.recording();
-    QList<qint32> stored;
-    for (qint32 k = 1; k <= state.T1; ++k)
-        stored.append(state.PERIODARRAY[k]);
-    QCOMPARE(stored, sent);
-    // Plotted one after another, the first after the chart window's two seed points.
+    QCOMPARE(storedDistances(windows), sent);
+    QVERIFY(timer(windows)->isActive());
+    QCOMPARE(toggle->text(), QStringLiteral("Stop"));
+    QCOMPARE(LostDevice::port(windows)->Device, m_device->path());
+    // Plotted one after another after the chart window's two seed points, with the line broken where the device was
+    // away.
     const LineSeries &series = *windows.form2.Chart1LineSeries1;
     QCOMPARE(series.count(), 2 + sent.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         QCOMPARE(series.x(2 + i), double(i));
         QCOMPARE(series.y(2 + i), double(sent[i]));
     }
+    QCOMPARE(series.gapStarts(), (std::vector<qsizetype>{4, 6}));
     QVERIFY(windows.form2.isVisible());
 }
 
 void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("saved.csv"));
-    PtyDevice device;
-    QVERIFY(device.isValid());
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
-    QCOMPARE(runPortCommand(windows, device.path()), QStringList());
-    device.write(deviceFrame(678, 12345));
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    LostDevice::checkOften(windows);
+    m_device->write(deviceFrame(678, 12345));
     QTRY_COMPARE(windows.form1.recording().T1, 1);
 
-    // The device goes while the user is choosing a file; the loss is reported over the save dialog, which the user
+    // The device goes while the user is choosing a file; the notice comes up beside the save dialog, which the user
     // then finishes.
-    QStringList errors;
     QPointer<QFileDialog> saveDialog;
+    QTimer finishSave;
     ModalDriver driver([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            errors.append(box->text());
-            box->defaultButton()->click();
-            return true;
-        }
-        auto *dialog = qobject_cast<QFileDialog *>(modal);
-        if (!saveDialog) {
-            saveDialog = dialog;
-            // Should the loss never be reported, the dialog gives up rather than wait for ever.
-            QTimer::singleShot(20000, dialog, &QDialog::reject);
-            device.closeMaster();
-            return true;
-        }
-        dialog->selectFile(target);
-        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        saveDialog = qobject_cast<QFileDialog *>(modal);
+        // Should the loss never be told, the dialog gives up rather than wait for ever.
+        QTimer::singleShot(20000, saveDialog, &QDialog::reject);
+        m_device->unplug();
+        connect(&finishSave, &QTimer::timeout, saveDialog, [&] {
+            if (!LostDevice::notice(windows))
+                return;
+            finishSave.stop();
+            saveDialog->selectFile(target);
+            saveDialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
+        });
+        finishSave.start(5);
         return false;
     });
     windows.in1<QPushButton>("Button2")->click();
 
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.constFirst().contains(device.path()));
-    QVERIFY(!serialPort(windows)->Active());
+    QVERIFY(LostDevice::notice(windows));
+    QVERIFY(!LostDevice::port(windows)->Active());
     QCOMPARE(windows.form1.recording().T1, 1);
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().endsWith("\r\n1; 12345;678\r\n"));
+
+    m_device->plugIn();
+    QTRY_VERIFY(LostDevice::port(windows)->Active());
+    m_device->write(deviceFrame(679, 12445));
+    QTRY_COMPARE(windows.form1.recording().T1, 2);
+}
+
+void UnplugTest::userEndsTheWait_data() {
+    QTest::addColumn<bool>("portCommand");
+
+    QTest::newRow("Stop") << false;
+    QTest::newRow("port command, dialog cancelled") << true;
+}
+
+// The port connection command works as it always did: with the device still away the port does not open, and that
+// is an error like any failed opening.
+void UnplugTest::userEndsTheWait() {
+    QFETCH(bool, portCommand);
+
+    AppWindows windows;
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    LostDevice::checkOften(windows);
+    TSerialPort *port = LostDevice::port(windows);
+    m_device->unplug();
+    QTRY_VERIFY(port->waitingForDevice());
+
+    if (portCommand) {
+        QCOMPARE(runPortCommand(windows, QString(), false),
+                 QStringList{ErrorBox::text(QStringLiteral("Could not open device ") + m_device->path())});
+        QVERIFY(timer(windows)->isActive());
+    } else {
+        windows.in1<QPushButton>("Button3")->click();
+        QVERIFY(!timer(windows)->isActive());
+    }
+    QVERIFY(!port->waitingForDevice());
+    QSignalSpy opened(port, &TSerialPort::opened);
+    m_device->plugIn();
+    // Ten periods: a watch still running would have opened the port by now.
+    QTest::qWait(10 * LostDevice::checkMs);
+    QCOMPARE(opened.count(), 0);
+    QVERIFY(!port->Active());
 }
 
 QTEST_MAIN(UnplugTest)

@@ -1,10 +1,15 @@
 #include "command_error.h"
+#include "device_watch.h"
+#include "port_probe.h"
 #include "pty_device.h"
+#include "replug_device.h"
 #include "tserialport.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +28,30 @@ QString failureOf(const std::function<void()> &call) {
     return {};
 }
 
+// A short period between checks for a lost device, so that many checks pass quickly.
+constexpr int checkMs = 20;
+
+DeviceWatch *watchOf(TSerialPort &port) {
+    auto *watch = port.findChild<DeviceWatch *>();
+    watch->setPeriod(checkMs);
+    return watch;
+}
+
+// Lets the watch check for the device this many times.
+void passChecks(DeviceWatch *watch, int checks) {
+    QSignalSpy spy(watch->findChild<QTimer *>(), &QTimer::timeout);
+    QTRY_VERIFY(spy.count() >= checks);
+}
+
+// The system as the test tells it: ports are where the file system has them, and the USB identities are set by hand.
+class FakeProbe : public PortProbe {
+public:
+    QList<ListedPort> listed;
+
+    QList<ListedPort> usbPorts() const override { return listed; }
+    QString location(const QString &device) const override { return QFileInfo(device).canonicalFilePath(); }
+};
+
 } // namespace
 
 class TestSerialPort : public QObject {
@@ -40,6 +69,11 @@ private slots:
     void portIsExclusiveUntilDestroyed();
     void readOnClosedPortFails();
     void unplugClosesPortOnceAndReopens();
+    void lostDeviceIsTakenBack_data();
+    void lostDeviceIsTakenBack();
+    void userEndsTheWait_data();
+    void userEndsTheWait();
+    void deviceComesBackUnderANewName();
 
 private:
     // The library port behind the component, for what it does not show itself.
@@ -249,10 +283,8 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
 
     device->closeMaster();
     QTRY_COMPARE(lost.count(), 1);
-    QCOMPARE(lost.first().first().toString(),
-             QStringLiteral("The device ") + path +
-                 QStringLiteral(" was disconnected. The port is closed; the samples recorded so far are kept. Plug "
-                                "the device in again and use Port settings / Start"));
+    QCOMPARE(lost.first().first().toString(), path);
+    QVERIFY(port.waitingForDevice());
     QVERIFY(!port.Active());
     QVERIFY(!port.DataAvailable());
     QVERIFY(unplugged.isNull());
@@ -272,9 +304,133 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
     port.Device = device->path();
     port.Open();
     QVERIFY(port.Active());
+    QVERIFY(!port.waitingForDevice());
     device->write("YY5T200E");
     QTRY_VERIFY(port.DataAvailable());
     QCOMPARE(port.ReadData(), QByteArray("YY5T200E"));
+}
+
+void TestSerialPort::lostDeviceIsTakenBack_data() {
+    QTest::addColumn<int>("absentChecks");
+    QTest::addColumn<int>("losses");
+
+    QTest::newRow("back before the first check") << 0 << 1;
+    // Twenty checks are ten seconds at the real period.
+    QTest::newRow("back after twenty checks") << 20 << 1;
+    QTest::newRow("lost twice in a row") << 2 << 2;
+}
+
+// The device is given by a link that follows it, and has no USB identity: the link is what is looked for.
+void TestSerialPort::lostDeviceIsTakenBack() {
+    QFETCH(int, absentChecks);
+    QFETCH(int, losses);
+
+    QTemporaryDir folder;
+    ReplugDevice device(folder.filePath(QStringLiteral("usb-device-if00")));
+    QVERIFY(device.isPlugged());
+    TSerialPort port;
+    DeviceWatch *watch = watchOf(port);
+    port.Device = device.path();
+    port.BaudRate = TBaudRate::br__9600;
+    port.Open();
+    QSignalSpy lost(&port, &TSerialPort::deviceLost);
+    QSignalSpy back(&port, &TSerialPort::deviceBack);
+    QSignalSpy opened(&port, &TSerialPort::opened);
+
+    for (int loss = 1; loss <= losses; ++loss) {
+        device.unplug();
+        QTRY_COMPARE(lost.count(), loss);
+        QCOMPARE(lost.last().first().toString(), device.path());
+        QVERIFY(!port.Active());
+        QVERIFY(port.waitingForDevice());
+        passChecks(watch, absentChecks);
+        QVERIFY(!port.Active());
+
+        device.plugIn();
+        QTRY_COMPARE(back.count(), loss);
+        QCOMPARE(back.last().first().toString(), device.path());
+        QVERIFY(port.Active());
+        QVERIFY(!port.waitingForDevice());
+        QCOMPARE(port.Device, device.path());
+        // Opened again with the settings in force, not with defaults.
+        const termios line = device.line().lineSettings();
+        QCOMPARE(cfgetispeed(&line), speed_t(B9600));
+        const QByteArray frame = "YY1" + QByteArray::number(loss) + "T200E";
+        device.write(frame);
+        QTRY_VERIFY(port.DataAvailable());
+        QCOMPARE(port.ReadData(), frame);
+    }
+    QCOMPARE(opened.count(), losses);
+    QCOMPARE(lost.count(), losses);
+}
+
+void TestSerialPort::userEndsTheWait_data() {
+    QTest::addColumn<bool>("close");
+
+    QTest::newRow("stop waiting") << false;
+    QTest::newRow("close") << true;
+}
+
+void TestSerialPort::userEndsTheWait() {
+    QFETCH(bool, close);
+
+    QTemporaryDir folder;
+    ReplugDevice device(folder.filePath(QStringLiteral("device")));
+    TSerialPort port;
+    DeviceWatch *watch = watchOf(port);
+    port.Device = device.path();
+    port.Open();
+    QSignalSpy lost(&port, &TSerialPort::deviceLost);
+    device.unplug();
+    QTRY_COMPARE(lost.count(), 1);
+    passChecks(watch, 2);
+
+    if (close)
+        port.Close();
+    else
+        port.stopWaitingForDevice();
+    QVERIFY(!port.waitingForDevice());
+    QSignalSpy back(&port, &TSerialPort::deviceBack);
+    device.plugIn();
+    // Ten periods: a watch still running would have found the device several times over.
+    QTest::qWait(10 * checkMs);
+    QCOMPARE(back.count(), 0);
+    QVERIFY(!port.Active());
+}
+
+// A device known by its USB identity is found under whatever name it comes back with; another adapter of the same
+// kind is not taken for it.
+void TestSerialPort::deviceComesBackUnderANewName() {
+    const UsbIdentity ours{0x0403, 0x6001, QStringLiteral("A9XK2C1"), QStringLiteral("00")};
+    UsbIdentity another = ours;
+    another.serialNumber = QStringLiteral("B7");
+
+    auto first = std::make_unique<PtyDevice>();
+    auto probe = std::make_unique<FakeProbe>();
+    FakeProbe *system = probe.get();
+    system->listed = {{first->path(), ours}};
+    TSerialPort port(std::move(probe));
+    DeviceWatch *watch = watchOf(port);
+    port.Device = first->path();
+    port.Open();
+    QSignalSpy lost(&port, &TSerialPort::deviceLost);
+    QSignalSpy back(&port, &TSerialPort::deviceBack);
+
+    first->closeMaster();
+    QTRY_COMPARE(lost.count(), 1);
+    PtyDevice other;
+    system->listed = {{other.path(), another}};
+    passChecks(watch, 3);
+    QVERIFY(!port.Active());
+
+    PtyDevice returned;
+    system->listed = {{other.path(), another}, {returned.path(), ours}};
+    QTRY_COMPARE(back.count(), 1);
+    QCOMPARE(back.first().first().toString(), returned.path());
+    QCOMPARE(port.Device, returned.path());
+    returned.write("YY7T300E");
+    QTRY_VERIFY(port.DataAvailable());
+    QCOMPARE(port.ReadData(), QByteArray("YY7T300E"));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -1,5 +1,6 @@
 #include "frame_parser.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -87,6 +88,7 @@ private slots:
     void garbageLiesBetweenFrames();
     void clockRestartSendsTimeBack();
     void unplugAnnouncesFreshLine();
+    void linkFollowsTheLine();
     void terminateEndsCleanly();
 
 private:
@@ -130,9 +132,9 @@ void DistanceSimTest::helpExplainsEveryOption() {
     QCOMPARE(m_sim->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_sim->exitCode(), 0);
     const QByteArray help = m_sim->readAllStandardOutput();
-    for (const char *option :
-         {"--device", "--rate", "--pattern", "--log", "--count", "--duration", "--split", "--garbage",
-          "--restart-every", "--burst", "--pause-every", "--pause-ms", "--unplug-after", "--unplug-ms", "--help"}) {
+    for (const char *option : {"--device", "--rate", "--pattern", "--log", "--count", "--duration", "--split",
+                               "--garbage", "--restart-every", "--burst", "--pause-every", "--pause-ms",
+                               "--unplug-after", "--unplug-ms", "--link", "--help"}) {
         QVERIFY2(help.contains(option), option);
     }
 }
@@ -151,6 +153,7 @@ void DistanceSimTest::rejectsBadOptions_data() {
     QTest::newRow("unknown pattern") << QStringList{QStringLiteral("--pattern"), QStringLiteral("square")}
                                      << QByteArray("square");
     QTest::newRow("value missing") << QStringList{QStringLiteral("--count")} << QByteArray("--count");
+    QTest::newRow("link without path") << QStringList{QStringLiteral("--link=")} << QByteArray("--link");
     QTest::newRow("pause length without pauses")
         << QStringList{QStringLiteral("--pause-ms"), QStringLiteral("100")} << QByteArray("--pause-every");
 }
@@ -261,6 +264,38 @@ void DistanceSimTest::unplugAnnouncesFreshLine() {
     QCOMPARE(logged.size(), 6);
     QCOMPARE(before.received(), logged.mid(0, 3).join());
     QCOMPARE(after.received(), logged.mid(3).join());
+}
+
+// The link is there exactly while the line is, and leads to the line of the moment.
+void DistanceSimTest::linkFollowsTheLine() {
+    const QString link = m_dir->filePath(QStringLiteral("by-id"));
+    start({QStringLiteral("--count"), QStringLiteral("6"), QStringLiteral("--rate"), QStringLiteral("100"),
+           QStringLiteral("--unplug-after"), QStringLiteral("3"), QStringLiteral("--unplug-ms"), QStringLiteral("300"),
+           QStringLiteral("--link"), link, QStringLiteral("--log"), logPath()});
+    QByteArray received;
+    for (int plugged = 1; plugged <= 2; ++plugged) {
+        const QByteArray path = announcedPath();
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QString::fromLocal8Bit(path));
+        LineReader reader(QFile::encodeName(link));
+        QVERIFY(reader.isOpen());
+        QVERIFY(reader.readUntilClosed());
+        received += reader.received();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), kWaitMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, kWaitMs);
+    QCOMPARE(m_sim->exitCode(), 0);
+    QCOMPARE(received, loggedFrames(logPath()).join());
+
+    // A file in the way is not replaced.
+    QFile file(link);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    start({QStringLiteral("--link"), link});
+    QVERIFY(m_sim->waitForFinished());
+    QCOMPARE(m_sim->exitCode(), 1);
+    QVERIFY(QFile::exists(link) && !QFileInfo(link).isSymLink());
 }
 
 void DistanceSimTest::terminateEndsCleanly() {

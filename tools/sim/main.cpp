@@ -2,6 +2,7 @@
 #include "frame_source.h"
 #include "pacer.h"
 #include "sim_options.h"
+#include "stable_link.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,7 +74,7 @@ private:
     Clock::time_point cappedByEnd(Clock::time_point t) const { return m_end ? std::min(t, *m_end) : t; }
     bool waitUntil(Clock::time_point deadline) { return ::waitUntil(cappedByEnd(deadline), m_link) && !ended(); }
 
-    void announcePath();
+    void plugIn();
     bool waitForReader();
     bool transmit(const std::vector<std::string> &frames);
     void logFrames(const std::vector<std::string> &frames);
@@ -83,6 +84,7 @@ private:
     const SimOptions &m_options;
     std::optional<Clock::time_point> m_end;
     DeviceLink m_link;
+    StableLink m_stableLink;
     FrameSource m_source;
     Pacer m_pacer;
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> m_log{nullptr, &std::fclose};
@@ -92,8 +94,8 @@ private:
 };
 
 Simulator::Simulator(const SimOptions &options)
-    : m_options(options), m_link(options.device), m_source(options.pattern, options.rate, Clock::now()),
-      m_pacer(options.rate, Clock::now()) {
+    : m_options(options), m_link(options.device), m_stableLink(options.linkPath),
+      m_source(options.pattern, options.rate, Clock::now()), m_pacer(options.rate, Clock::now()) {
     if (options.duration) {
         m_end = Clock::now() +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.duration));
@@ -106,8 +108,7 @@ Simulator::Simulator(const SimOptions &options)
 }
 
 int Simulator::run() {
-    m_link.open();
-    announcePath();
+    plugIn();
     std::vector<std::string> held;
     while (!m_options.count || m_measured < *m_options.count) {
         if (!m_link.readerPresent()) {
@@ -144,12 +145,15 @@ int Simulator::run() {
         letReaderCatchUp();
     }
     m_link.close();
+    m_stableLink.remove();
     std::fprintf(stderr, "distance-sim: %lld frames sent, %lld dropped\n", static_cast<long long>(m_sent),
                  static_cast<long long>(m_dropped));
     return 0;
 }
 
-void Simulator::announcePath() {
+void Simulator::plugIn() {
+    m_link.open();
+    m_stableLink.pointTo(m_link.path());
     std::printf("%s\n", m_link.path().c_str());
     std::fflush(stdout);
 }
@@ -206,10 +210,10 @@ void Simulator::logFrames(const std::vector<std::string> &frames) {
 bool Simulator::unplug() {
     letReaderCatchUp();
     m_link.close();
+    m_stableLink.remove();
     if (!waitUntil(Clock::now() + std::chrono::milliseconds(m_options.unplugMs)))
         return false;
-    m_link.open();
-    announcePath();
+    plugIn();
     m_pacer.restart(Clock::now());
     return true;
 }

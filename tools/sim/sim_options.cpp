@@ -64,6 +64,12 @@ const std::map<std::string_view, ValueSetter> &valueOptions() {
          [](SimOptions &o, std::string_view n, std::string_view v) { o.count = parseInteger(n, v, 1, kMaxFrames); }},
         {"--duration", [](SimOptions &o, std::string_view n, std::string_view v) { o.duration = parseSeconds(n, v); }},
         {"--log", [](SimOptions &o, std::string_view, std::string_view v) { o.logPath = v; }},
+        {"--link",
+         [](SimOptions &o, std::string_view n, std::string_view v) {
+             if (v.empty())
+                 throw UsageError{std::string(n) + " needs a path"};
+             o.linkPath = v;
+         }},
         {"--restart-every", [](SimOptions &o, std::string_view n,
                                std::string_view v) { o.restartEvery = parseInteger(n, v, 1, kMaxFrames); }},
         {"--burst",
@@ -151,6 +157,10 @@ Output:
   --pattern P         distances: steady (always 250), ramp (10 up to 1000 every 10 s),
                       sine (500 +/- 300 over 10 s, with noise of +/- 20) (default sine)
   --log FILE          write every frame sent, one per line, in the order sent
+  --link PATH         keep a symbolic link at PATH to the current line: made when the line
+                      appears, removed on an unplug and made again when it comes back, as
+                      udev keeps /dev/serial/by-id/... for a USB adapter; open PATH to follow
+                      the line across unplugs
 
 Bounds (without them it runs until interrupted):
   --count N           stop after N frames (dropped ones included)
@@ -191,7 +201,8 @@ or SIGTERM it closes at once.
 With --device nobody is waited for: frames that do not fit are dropped the same way.
 
 Unplug: the path of a pseudo-terminal may change when it is created again; read the new
-path from the next line of standard output. With --device the same path is opened again.
+path from the next line of standard output, or open the --link path. With --device the
+same path is opened again.
 
 Exit status: 0 when done or ended by SIGINT or SIGTERM, 1 when the device or the log cannot
 be opened or written, 2 for bad options.

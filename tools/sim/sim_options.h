@@ -15,6 +15,7 @@ struct SimOptions {
     std::optional<std::int64_t> count;
     std::optional<double> duration; // seconds
     std::string logPath;
+    std::string linkPath; // empty: no link to the line
     bool split = false;
     bool garbage = false;
     std::int64_t restartEvery = 0; // 0: the device clock never restarts

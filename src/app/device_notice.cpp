@@ -1,0 +1,49 @@
+#include "device_notice.h"
+
+#include "error_box.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QString clockText(QTime at) {
+    return at.toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+QString DeviceNotice::lossText(const QString &device, QTime lostAt) {
+    return QStringLiteral("The device %1 was disconnected at %2. The samples recorded so far are kept.\n\n"
+                          "The port opens again by itself when the device is plugged back in, and the recording "
+                          "goes on. To stop waiting for it, use Stop or Port settings / Start.")
+        .arg(device, clockText(lostAt));
+}
+
+QString DeviceNotice::returnText(const QString &lostDevice, QTime lostAt, const QString &device, QTime backAt) {
+    const QString newName = device == lostDevice ? QString() : QStringLiteral(" as ") + device;
+    return QStringLiteral("The device %1 was disconnected at %2 and came back at %3%4. The port is open again: new "
+                          "samples follow those recorded before, and the chart marks the gap.")
+        .arg(lostDevice, clockText(lostAt), clockText(backAt), newName);
+}
+
+void DeviceNotice::deviceLost(const QString &device, QTime at) {
+    m_lostDevice = device;
+    m_lostAt = at;
+    if (!m_box) {
+        m_box = new QMessageBox(QMessageBox::Warning, ErrorBox::title(), QString(), QMessageBox::Ok, m_parent);
+        m_box->setObjectName(QStringLiteral("DeviceNotice"));
+        m_box->setAttribute(Qt::WA_DeleteOnClose);
+        m_box->setModal(false);
+    }
+    m_box->setIcon(QMessageBox::Warning);
+    m_box->setText(lossText(device, at));
+    m_box->show();
+    m_box->raise();
+}
+
+void DeviceNotice::deviceBack(const QString &device, QTime at) {
+    if (!m_box)
+        return;
+    m_box->setIcon(QMessageBox::Information);
+    m_box->setText(returnText(m_lostDevice, m_lostAt, device, at));
+}
