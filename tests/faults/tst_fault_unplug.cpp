@@ -7,6 +7,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "replug_device.h"
+#include "timer_turns.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -194,7 +195,7 @@ void UnplugTest::userEndsTheWait() {
     QSignalSpy opened(port, &TSerialPort::opened);
     m_device->plugIn();
     // Ten periods: a watch still running would have opened the port by now.
-    QTest::qWait(10 * LostDevice::checkMs);
+    QVERIFY(passTimerTurns(LostDevice::checkMs, 10));
     QCOMPARE(opened.count(), 0);
     QVERIFY(!port->Active());
 }

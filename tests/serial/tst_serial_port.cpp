@@ -3,6 +3,7 @@
 #include "port_probe.h"
 #include "pty_device.h"
 #include "replug_device.h"
+#include "timer_turns.h"
 #include "tserialport.h"
 
 #include <QFileInfo>
@@ -290,13 +291,8 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
     QVERIFY(unplugged.isNull());
 
     // A storm of read errors would show here as an error per turn of the event loop, and as more reports of the
-    // loss. The watch lasts a number of turns, not a time, so that a busy machine watches as closely as an idle one.
-    int turns = 0;
-    QTimer turn;
-    connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
-    turn.start(1);
-    QTRY_VERIFY_WITH_TIMEOUT(turns >= 200, 60000);
-    turn.stop();
+    // loss.
+    QVERIFY(passTimerTurns(1, 200));
     QCOMPARE(lost.count(), 1);
     QVERIFY2(errors.count() < 100, qPrintable(QString::number(errors.count())));
 
@@ -393,7 +389,7 @@ void TestSerialPort::userEndsTheWait() {
     QSignalSpy back(&port, &TSerialPort::deviceBack);
     device.plugIn();
     // Ten periods: a watch still running would have found the device several times over.
-    QTest::qWait(10 * checkMs);
+    QVERIFY(passTimerTurns(checkMs, 10));
     QCOMPARE(back.count(), 0);
     QVERIFY(!port.Active());
 }
