@@ -1,0 +1,175 @@
+// What the real windows make of a real line: the device simulator sends frames paced like a 115200-baud line, so the
+// program's reads end anywhere inside a frame, while the main window and the chart window are shown on an X server.
+// For each device rate and recording period it prints how many frames were stored and how often the timer ticked.
+// Prints numbers; never fails.
+//
+// Usage: bench_line [--offscreen] [--seconds S]
+#include "app_windows.h"
+#include "port_session.h"
+#include "virtual_display.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr int periodsMs[] = {1, 2, 5, 10, 20, 100};
+constexpr int ratesPerSecond[] = {100, 333, 700};
+constexpr int baud = 115200;
+
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The device: the simulator on a pseudo-terminal, logging every frame it sends.
+class Device {
+public:
+    Device(int rate, const QString &logPath) {
+        m_sim.setStandardErrorFile(QProcess::nullDevice());
+        m_sim.start(QStringLiteral(SIM_PATH),
+                    {QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--baud"), QString::number(baud),
+                     QStringLiteral("--pattern"), QStringLiteral("ramp"), QStringLiteral("--log"), logPath});
+        if (m_sim.waitForStarted() && m_sim.waitForReadyRead(10000))
+            m_path = QString::fromLocal8Bit(m_sim.readLine().trimmed());
+    }
+    ~Device() {
+        m_sim.terminate();
+        if (!m_sim.waitForFinished(5000))
+            m_sim.kill();
+    }
+    QString path() const { return m_path; }
+
+private:
+    QProcess m_sim;
+    QString m_path;
+};
+
+// Device time -> distance of every frame logged so far.
+QHash<qint32, qint32> loggedFrames(const QString &logPath) {
+    QHash<qint32, qint32> frames;
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return frames;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const qsizetype t = line.indexOf('T');
+        if (line.startsWith("YY") && t > 2 && line.endsWith('E'))
+            frames.insert(line.mid(t + 1, line.size() - t - 2).toInt(), line.mid(2, t - 2).toInt());
+    }
+    return frames;
+}
+
+struct Cell {
+    int period = 0;
+    int rate = 0;
+    double ticksPerSecond = 0;
+    qint64 ticks = 0;
+    qint64 frames = 0; // sent from the first to the last frame stored in the cell
+    qint64 stored = 0;
+    qint64 wrong = 0; // stored samples that match no frame sent
+};
+
+// Where the device sends at most half as many frames as there are ticks, every frame should be stored; where it
+// sends at least twice as many, every tick should store one.
+const char *target(const Cell &cell) {
+    const double ideal = 1000.0 / cell.period;
+    if (2.0 * cell.rate <= ideal)
+        return "frames";
+    if (cell.rate >= 2.0 * ideal)
+        return "ticks";
+    return "-";
+}
+
+Cell measure(AppWindows &windows, int period, int rate, int seconds, const QString &logPath) {
+    auto *timer = windows.in1<QTimer>("Timer1");
+    windows.in1<QSlider>("TrackBar1")->setValue(period);
+    runEventsFor(300);
+
+    const RecordingState &state = windows.form1.recording();
+    Cell cell{period, rate};
+    const qint32 firstSample = state.T1 + 1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstTickNs = 0;
+    qint64 lastTickNs = 0;
+    // Connected after the window's own handler, so it runs after each tick has done its work.
+    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] {
+        lastTickNs = clock.nsecsElapsed();
+        if (cell.ticks++ == 0)
+            firstTickNs = lastTickNs;
+    });
+    runEventsFor(seconds * 1000 + (period >= 100 ? 2000 : 0));
+    QObject::disconnect(counting);
+    const qint32 lastSample = state.T1;
+
+    cell.ticksPerSecond = double(cell.ticks - 1) / (double(lastTickNs - firstTickNs) / 1e9);
+    cell.stored = lastSample - firstSample + 1;
+    if (cell.stored <= 0) {
+        cell.stored = 0;
+        return cell;
+    }
+    const QHash<qint32, qint32> frames = loggedFrames(logPath);
+    const qint32 from = state.TIME[firstSample];
+    const qint32 to = state.TIME[lastSample];
+    for (auto it = frames.cbegin(); it != frames.cend(); ++it)
+        cell.frames += it.key() >= from && it.key() <= to;
+    for (qint32 k = firstSample; k <= lastSample; ++k) {
+        const auto frame = frames.constFind(state.TIME[k]);
+        cell.wrong += frame == frames.cend() || *frame != state.PERIODARRAY[k];
+    }
+    return cell;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    bool offscreen = false;
+    int seconds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--offscreen") == 0)
+            offscreen = true;
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::max(1, std::atoi(argv[++i]));
+    }
+    VirtualDisplay display(!offscreen);
+    QApplication app(argc, argv);
+    QTemporaryDir work;
+    AppWindows windows;
+    windows.form1.show();
+    windows.form2.show();
+
+    std::printf("%9s %8s %12s %7s %10s %7s %7s %7s %7s %12s %7s\n", "period_ms", "rate_fps", "ticks_per_s", "ideal",
+                "tick_share", "ticks", "frames", "stored", "wrong", "stored_share", "target");
+    std::fflush(stdout);
+    for (int rate : ratesPerSecond) {
+        const QString logPath = work.filePath(QStringLiteral("sent-%1.log").arg(rate));
+        Device device(rate, logPath);
+        if (device.path().isEmpty() || !runPortCommand(windows, device.path()).isEmpty()) {
+            std::printf("the simulator's port could not be opened\n");
+            return 1;
+        }
+        for (int period : periodsMs) {
+            const Cell cell = measure(windows, period, rate, seconds, logPath);
+            const double ideal = 1000.0 / period;
+            const qint64 limit = std::min(cell.ticks, cell.frames);
+            std::printf("%9d %8d %12.1f %7.1f %10.3f %7lld %7lld %7lld %7lld %12.4f %7s\n", period, rate,
+                        cell.ticksPerSecond, ideal, cell.ticksPerSecond / ideal, static_cast<long long>(cell.ticks),
+                        static_cast<long long>(cell.frames), static_cast<long long>(cell.stored),
+                        static_cast<long long>(cell.wrong), limit > 0 ? double(cell.stored) / double(limit) : 0.0,
+                        target(cell));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
