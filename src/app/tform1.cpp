@@ -3,7 +3,6 @@
 #include "command_error.h"
 #include "error_box.h"
 #include "export_file.h"
-#include "frame_parser.h"
 #include "handler_guard.h"
 #include "readout.h"
 #include "tform2.h"
@@ -67,6 +66,11 @@ TForm1::TForm1(QWidget *parent)
     FormCreate();
 }
 
+TForm1::~TForm1() {
+    // The port is a child and closes only after the members are gone; its closing must not reach them.
+    SerialPort1->disconnect(this);
+}
+
 void TForm1::applyFonts() {
     // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
     const std::pair<QWidget *, int> heights[] = {
@@ -100,6 +104,9 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
     connectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    // The byte stream of one connection ends with it; Start, Stop and Clear leave it running.
+    connect(SerialPort1, &TSerialPort::opened, this, [this] { m_acquisition.forget(); });
+    connect(SerialPort1, &TSerialPort::closed, this, [this] { m_acquisition.forget(); });
     // Queued: the box opens from the event loop, not from inside the port's own error signal.
     connect(SerialPort1, &TSerialPort::deviceLost, this, &TForm1::reportDeviceLost, Qt::QueuedConnection);
 }
@@ -210,9 +217,9 @@ void TForm1::TrackBar1Change() {
 void TForm1::Timer1Timer() {
     if (!SerialPort1->DataAvailable())
         return;
-    m_state.ODCZYT = SerialPort1->ReadData();
+    const bool accepted = m_acquisition.take(SerialPort1->ReadData(), m_state.ODCZYT, m_state);
     Edit6->setText(QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
-    if (!ParseDeviceFrame(m_state.ODCZYT, m_state))
+    if (!accepted)
         return;
     Edit5->setText(QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();

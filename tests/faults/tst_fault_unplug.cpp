@@ -56,7 +56,7 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
         QCOMPARE(runPortCommand(windows, device->path()), QStringList());
         for (int i = 0; i < 2; ++i) {
             sent.append(100 * plugged + i);
-            device->write(deviceFrame(sent.constLast(), 1000 + int(sent.size())));
+            sendPaced(*device, deviceFrame(sent.constLast(), 1000 + int(sent.size())));
             QTRY_COMPARE(windows.form1.recording().T1, sent.size());
         }
         if (plugged == 3)
@@ -96,7 +96,7 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(windows, device.path()), QStringList());
-    device.write(deviceFrame(678, 12345));
+    sendPaced(device, deviceFrame(678, 12345));
     QTRY_COMPARE(windows.form1.recording().T1, 1);
 
     // The device goes while the user is choosing a file; the loss is reported over the save dialog, which the user
