@@ -5,6 +5,7 @@
 #include "export_file.h"
 #include "handler_guard.h"
 #include "readout.h"
+#include "repaint_throttle.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tserialport.h"
@@ -24,6 +25,12 @@ constexpr qsizetype rawTextShown = 1024;
 
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
+
+// Laying out a field's text costs more than the rest of a tick; most ticks leave the hours and minutes as they were.
+void showText(QLineEdit *field, const QString &text) {
+    if (field->text() != text)
+        field->setText(text);
+}
 
 void bringToFront(QWidget *window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -62,6 +69,8 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
     SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
 
+    // The readout changes on every tick; the screen shows at most one picture per refresh anyway.
+    new RepaintThrottle(this);
     connectHandlers();
     FormCreate();
 }
@@ -218,16 +227,16 @@ void TForm1::Timer1Timer() {
     if (!SerialPort1->DataAvailable())
         return;
     const bool accepted = m_acquisition.take(SerialPort1->ReadData(), m_state.ODCZYT, m_state);
-    Edit6->setText(QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
+    showText(Edit6, QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
     if (!accepted)
         return;
-    Edit5->setText(QString::fromLatin1(m_state.PERIOD));
+    showText(Edit5, QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();
-    Edit1->setText(readoutText(m_state.SETNE));
-    Edit2->setText(readoutText(m_state.SEK));
-    Edit3->setText(readoutText(m_state.MIN));
-    Edit4->setText(readoutText(m_state.H));
-    Edit8->setText(QString::fromLatin1(m_state.TIME1));
+    showText(Edit1, readoutText(m_state.SETNE));
+    showText(Edit2, readoutText(m_state.SEK));
+    showText(Edit3, readoutText(m_state.MIN));
+    showText(Edit4, readoutText(m_state.H));
+    showText(Edit8, QString::fromLatin1(m_state.TIME1));
     storeAcceptedSample();
 }
 
