@@ -3,7 +3,7 @@
 // For each device rate and recording period it prints how many frames were stored and how often the timer ticked.
 // Prints numbers; never fails.
 //
-// Usage: bench_line [--offscreen] [--seconds S]
+// Usage: bench_line [--offscreen] [--seconds S] [--periods 1,2,...] [--rates 100,...]
 #include "app_windows.h"
 #include "port_session.h"
 #include "virtual_display.h"
@@ -23,9 +23,14 @@
 
 namespace {
 
-constexpr int periodsMs[] = {1, 2, 5, 10, 20, 100};
-constexpr int ratesPerSecond[] = {100, 333, 700};
 constexpr int baud = 115200;
+
+QList<int> numbers(const char *commaSeparated) {
+    QList<int> values;
+    for (const QByteArray &text : QByteArray(commaSeparated).split(','))
+        values.append(std::max(1, text.toInt()));
+    return values;
+}
 
 void runEventsFor(int ms) {
     QEventLoop loop;
@@ -136,11 +141,18 @@ Cell measure(AppWindows &windows, int period, int rate, int seconds, const QStri
 int main(int argc, char *argv[]) {
     bool offscreen = false;
     int seconds = 3;
+    QList<int> periodsMs{1, 2, 5, 10, 20, 100};
+    QList<int> ratesPerSecond{100, 333, 700};
     for (int i = 1; i < argc; ++i) {
+        const bool valueFollows = i + 1 < argc;
         if (std::strcmp(argv[i], "--offscreen") == 0)
             offscreen = true;
-        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--seconds") == 0 && valueFollows)
             seconds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--periods") == 0 && valueFollows)
+            periodsMs = numbers(argv[++i]);
+        else if (std::strcmp(argv[i], "--rates") == 0 && valueFollows)
+            ratesPerSecond = numbers(argv[++i]);
     }
     VirtualDisplay display(!offscreen);
     QApplication app(argc, argv);
