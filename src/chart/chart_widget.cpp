@@ -87,7 +87,7 @@ ChartRange ChartWidget::viewRange() const {
 void ChartWidget::dataChanged() {
     if (m_dataRepaint.isActive())
         return;
-    const qint64 waitMs = m_lastPaintNs * kDataRepaintPerPaint / 1'000'000;
+    const qint64 waitMs = m_paintNs * kDataRepaintPerPaint / 1'000'000;
     m_dataRepaint.start(int(std::clamp<qint64>(waitMs, kDataRepaintMs, kLongestDataRepaintMs)));
 }
 
@@ -121,7 +121,9 @@ void ChartWidget::paintEvent(QPaintEvent *) {
     QElapsedTimer paintTime;
     paintTime.start();
     paint();
-    m_lastPaintNs = paintTime.nsecsElapsed();
+    // Averaged over the last few paints: one that was cut short by a warm cache or stretched by another program
+    // taking the processor says little about the next.
+    m_paintNs = (3 * m_paintNs + paintTime.nsecsElapsed()) / 4;
 }
 
 void ChartWidget::paint() {

@@ -64,7 +64,7 @@ private:
 
     std::vector<std::unique_ptr<ChartSeries>> m_series;
     QTimer m_dataRepaint;
-    qint64 m_lastPaintNs = 0;
+    qint64 m_paintNs = 0;
     std::optional<ChartRange> m_view;
     Drag m_drag = Drag::None;
     QPoint m_dragOrigin;
