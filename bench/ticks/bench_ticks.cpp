@@ -15,11 +15,14 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -140,31 +143,44 @@ int main(int argc, char *argv[]) {
         std::fflush(stdout);
     }
 
-    // One tick's cost with a thousand and with a million samples stored and plotted, at the fastest period.
+    // One tick's cost with a thousand and with a million samples stored and plotted, at the fastest period: the
+    // user-interface thread's time (poll, parse, readout, store, chart append and the repaints of both windows) per
+    // tick. The sizes take turns, so that a change in the machine's load shows between rounds, not between sizes.
     app.timed = form2.findChild<QWidget *>(QStringLiteral("Chart1"));
     auto &state = const_cast<RecordingState &>(form1.recording());
-    form1.findChild<QPushButton *>(QStringLiteral("Button5"))->click();
+    auto *clear = form1.findChild<QPushButton *>(QStringLiteral("Button5"));
     slider->setValue(1);
-    for (qint32 stored : {1'000, 1'000'000}) {
-        for (qint32 k = state.T1; k < stored; ++k) {
-            state.CZAS = 1000 + k;
-            state.ODLEGLOSC = 100 + k % 900;
-            const qint32 x = state.XX;
-            state.appendSample();
-            Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
+    std::map<qint32, std::vector<double>> cpuPerTickUs;
+    for (int round = 0; round < 4; ++round) {
+        for (qint32 stored : {1'000, 1'000'000}) {
+            clear->click();
+            for (qint32 k = 0; k < stored; ++k) {
+                state.CZAS = 1000 + k;
+                state.ODLEGLOSC = 100 + k % 900;
+                const qint32 x = state.XX;
+                state.appendSample();
+                Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
+            }
+            runEventsFor(300);
+            const qint64 ticksBefore = ticks;
+            const double cpuBefore = threadCpuSeconds();
+            app.restartCounts();
+            runEventsFor(3000);
+            const double perTickUs = (threadCpuSeconds() - cpuBefore) / double(ticks - ticksBefore) * 1e6;
+            cpuPerTickUs[stored].push_back(perTickUs);
+            std::printf("round=%d stored_samples=%d ticks_per_s=%.0f cpu_us_per_tick=%.1f chart_paints_per_s=%.1f "
+                        "chart_paint_us=%.0f\n",
+                        round, stored, double(ticks - ticksBefore) / 3.0, perTickUs, double(app.paints) / 3.0,
+                        app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0);
+            std::fflush(stdout);
         }
-        runEventsFor(300);
-        const qint64 ticksBefore = ticks;
-        const double cpuBefore = threadCpuSeconds();
-        app.restartCounts();
-        runEventsFor(3000);
-        const double cpuPerTick = (threadCpuSeconds() - cpuBefore) / double(ticks - ticksBefore);
-        std::printf(
-            "stored_samples=%d cpu_us_per_tick=%.1f chart_paints=%lld chart_paint_us=%.0f (user-interface thread: "
-            "poll, parse, readout, store, chart append and the repaints of both windows)\n",
-            stored, cpuPerTick * 1e6, static_cast<long long>(app.paints),
-            app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0);
-        std::fflush(stdout);
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+    };
+    const double small = median(cpuPerTickUs[1'000]);
+    const double large = median(cpuPerTickUs[1'000'000]);
+    std::printf("median cpu_us_per_tick: 1e3_samples=%.1f 1e6_samples=%.1f ratio=%.3f\n", small, large, large / small);
     return 0;
 }
