@@ -1,7 +1,8 @@
 // What the real windows make of a real line: the device simulator sends frames paced like a 115200-baud line, so the
 // program's reads end anywhere inside a frame, while the main window and the chart window are shown on an X server.
-// For each device rate and recording period it prints how many frames were stored and how often the timer ticked.
-// Prints numbers; never fails.
+// For each device rate and recording period it prints how often the timer ticked and samples stored / min(ticks,
+// frames): where the device sends no more frames than there are ticks, the share of its frames that were stored;
+// where it sends more, the share of ticks that stored a sample. Prints numbers; never fails.
 //
 // Usage: bench_line [--offscreen] [--seconds S] [--periods 1,2,...] [--rates 100,...]
 #include "app_windows.h"
@@ -61,18 +62,26 @@ private:
     QString m_path;
 };
 
-// Device time -> distance of every frame logged so far.
-QHash<qint32, qint32> loggedFrames(const QString &logPath) {
+// Device time -> distance of every frame logged so far, and the latest device time.
+struct Log {
     QHash<qint32, qint32> frames;
-    QFile log(logPath);
-    if (!log.open(QIODevice::ReadOnly))
-        return frames;
-    for (const QByteArray &line : log.readAll().split('\n')) {
+    qint32 latest = 0;
+};
+
+Log readLog(const QString &logPath) {
+    Log log;
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return log;
+    for (const QByteArray &line : file.readAll().split('\n')) {
         const qsizetype t = line.indexOf('T');
-        if (line.startsWith("YY") && t > 2 && line.endsWith('E'))
-            frames.insert(line.mid(t + 1, line.size() - t - 2).toInt(), line.mid(2, t - 2).toInt());
+        if (!line.startsWith("YY") || t <= 2 || !line.endsWith('E'))
+            continue;
+        const qint32 time = line.mid(t + 1, line.size() - t - 2).toInt();
+        log.frames.insert(time, line.mid(2, t - 2).toInt());
+        log.latest = std::max(log.latest, time);
     }
-    return frames;
+    return log;
 }
 
 struct Cell {
@@ -80,9 +89,16 @@ struct Cell {
     int rate = 0;
     double ticksPerSecond = 0;
     qint64 ticks = 0;
-    qint64 frames = 0; // sent from the first to the last frame stored in the cell
-    qint64 stored = 0;
+    qint64 tickSamples = 0; // samples stored by the cell's ticks
+    qint64 frames = 0;      // frames the device sent in the cell, told by their device times
+    qint64 framesStored = 0;
     qint64 wrong = 0; // stored samples that match no frame sent
+    // Samples stored / min(ticks, frames): what could have been stored, whichever of the two limits it.
+    double share() const {
+        if (frames <= ticks)
+            return frames > 0 ? double(framesStored) / double(frames) : 0;
+        return double(tickSamples) / double(ticks);
+    }
 };
 
 // Where the device sends at most half as many frames as there are ticks, every frame should be stored; where it
@@ -104,6 +120,8 @@ Cell measure(AppWindows &windows, int period, int rate, int seconds, const QStri
     const RecordingState &state = windows.form1.recording();
     Cell cell{period, rate};
     const qint32 firstSample = state.T1 + 1;
+    // The frames of the cell are those sent after this one; the last of them is the last logged at the cell's end.
+    const qint32 sentBefore = readLog(logPath).latest;
     QElapsedTimer clock;
     clock.start();
     qint64 firstTickNs = 0;
@@ -116,22 +134,19 @@ Cell measure(AppWindows &windows, int period, int rate, int seconds, const QStri
     });
     runEventsFor(seconds * 1000 + (period >= 100 ? 2000 : 0));
     QObject::disconnect(counting);
-    const qint32 lastSample = state.T1;
+    cell.tickSamples = state.T1 - firstSample + 1;
+    const qint32 sentLast = readLog(logPath).latest;
+    // The cell's last frames are still on the line.
+    runEventsFor(std::max(50, 2 * period));
 
     cell.ticksPerSecond = double(cell.ticks - 1) / (double(lastTickNs - firstTickNs) / 1e9);
-    cell.stored = lastSample - firstSample + 1;
-    if (cell.stored <= 0) {
-        cell.stored = 0;
-        return cell;
-    }
-    const QHash<qint32, qint32> frames = loggedFrames(logPath);
-    const qint32 from = state.TIME[firstSample];
-    const qint32 to = state.TIME[lastSample];
-    for (auto it = frames.cbegin(); it != frames.cend(); ++it)
-        cell.frames += it.key() >= from && it.key() <= to;
-    for (qint32 k = firstSample; k <= lastSample; ++k) {
-        const auto frame = frames.constFind(state.TIME[k]);
-        cell.wrong += frame == frames.cend() || *frame != state.PERIODARRAY[k];
+    const Log log = readLog(logPath);
+    for (auto it = log.frames.cbegin(); it != log.frames.cend(); ++it)
+        cell.frames += it.key() > sentBefore && it.key() <= sentLast;
+    for (qint32 k = firstSample; k <= state.T1; ++k) {
+        const auto frame = log.frames.constFind(state.TIME[k]);
+        cell.wrong += frame == log.frames.cend() || *frame != state.PERIODARRAY[k];
+        cell.framesStored += state.TIME[k] > sentBefore && state.TIME[k] <= sentLast;
     }
     return cell;
 }
@@ -174,12 +189,11 @@ int main(int argc, char *argv[]) {
         for (int period : periodsMs) {
             const Cell cell = measure(windows, period, rate, seconds, logPath);
             const double ideal = 1000.0 / period;
-            const qint64 limit = std::min(cell.ticks, cell.frames);
             std::printf("%9d %8d %12.1f %7.1f %10.3f %7lld %7lld %7lld %7lld %12.4f %7s\n", period, rate,
                         cell.ticksPerSecond, ideal, cell.ticksPerSecond / ideal, static_cast<long long>(cell.ticks),
-                        static_cast<long long>(cell.frames), static_cast<long long>(cell.stored),
-                        static_cast<long long>(cell.wrong), limit > 0 ? double(cell.stored) / double(limit) : 0.0,
-                        target(cell));
+                        static_cast<long long>(cell.frames),
+                        static_cast<long long>(cell.frames <= cell.ticks ? cell.framesStored : cell.tickSamples),
+                        static_cast<long long>(cell.wrong), cell.share(), target(cell));
             std::fflush(stdout);
         }
     }
