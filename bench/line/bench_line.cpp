@@ -39,6 +39,23 @@ void runEventsFor(int ms) {
     loop.exec();
 }
 
+// The ceiling the machine sets: Qt sleeps in whole milliseconds, so every wake-up that comes late costs a 1 ms timer
+// part of a tick, and a tick is lost whenever those parts add up to one.
+double bareTicksPerSecond() {
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    qint64 ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    runEventsFor(300);
+    ticks = 0;
+    QElapsedTimer clock;
+    clock.start();
+    runEventsFor(2000);
+    return double(ticks) / (double(clock.nsecsElapsed()) / 1e9);
+}
+
 // The device: the simulator on a pseudo-terminal, logging every frame it sends.
 class Device {
 public:
@@ -171,6 +188,8 @@ int main(int argc, char *argv[]) {
     }
     VirtualDisplay display(!offscreen);
     QApplication app(argc, argv);
+    std::printf("reference: a 1 ms timer with nothing else to do ticks %.1f times a second on this machine\n",
+                bareTicksPerSecond());
     QTemporaryDir work;
     AppWindows windows;
     windows.form1.show();
