@@ -17,7 +17,7 @@ constexpr int kPixelsPerYTick = 40;
 constexpr int kMinZoomPixels = 3;
 // At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
 constexpr int kDataRepaintMs = 20;
-// A repaint for new data also waits forty times as long as the last paint took, so new data never take more than
+// A repaint for new data also waits forty times as long as the recent paints took, so new data never take more than
 // about 2.5 % of the thread's time: a chart of millions of points paints more slowly and then more rarely, and the
 // recording's cost per tick does not grow with it. It still shows new data at least once a second.
 constexpr qint64 kDataRepaintPerPaint = 40;

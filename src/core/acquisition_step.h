@@ -13,8 +13,9 @@ public:
     static constexpr qsizetype keptLimit = 512;
 
     // Puts the kept bytes in front of `read` and stores the joined text in `chunk`, runs the frame rules on it into
-    // `fields` and returns their verdict. Afterwards it keeps the text from the chunk's last "YY" when no "E" follows
-    // that "YY", or else a final "Y" (the split fell between the two); nothing when a read begins with "YY".
+    // `fields` and returns their verdict. Afterwards, whatever the verdict, it keeps the text from the chunk's last
+    // "YY" when no "E" follows that "YY", or else a final "Y" (the split fell between the two), or else nothing.
+    // A read that begins with "YY" is not joined to what was kept: the device started a new frame.
     bool take(QByteArray read, QByteArray &chunk, FrameFields &fields);
 
     // A new connection: bytes of the last one never belong to a frame of the next.
