@@ -22,6 +22,7 @@ private slots:
     void frameSplitAcrossTicks_data();
     void frameSplitAcrossTicks();
     void everyFrameOnAPacedLineIsStored();
+    void begunFrameLastsAsLongAsTheConnection();
 
 private:
     const RecordingState &recording() const { return m_windows->form1.recording(); }
@@ -148,6 +149,28 @@ void ChunkFaultsTest::everyFrameOnAPacedLineIsStored() {
         QCOMPARE(recording().TIME[k], 5000 + 7 * (k - 1));
     }
     QCOMPARE(stored, sent);
+}
+
+// Stop and Start leave the byte stream running, so a frame begun before them is finished after them; a port opened
+// again starts a new stream, in which the tail of an old frame is no frame at all.
+void ChunkFaultsTest::begunFrameLastsAsLongAsTheConnection() {
+    m_device->write("YY123T45");
+    QTRY_COMPARE(rawText(), QStringLiteral("YY123T45"));
+    toggle()->click();
+    toggle()->click();
+    QVERIFY(timer()->isActive());
+    m_device->write("67E");
+    QTRY_COMPARE(recording().T1, 1);
+    QCOMPARE(recording().TIME[1], 4567);
+    QCOMPARE(recording().PERIODARRAY[1], 123);
+
+    m_device->write("YY124T46");
+    QTRY_COMPARE(rawText(), QStringLiteral("YY124T46"));
+    QCOMPARE(runPortCommand(*m_windows, m_device->path()), QStringList());
+    m_device->write("00E");
+    QTRY_COMPARE(rawText(), QStringLiteral("00E"));
+    QCOMPARE(recording().T1, 1);
+    verifyRecordingGoesOn();
 }
 
 QTEST_MAIN(ChunkFaultsTest)
