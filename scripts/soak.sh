@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak run: the built program records for a long while at the fastest period (1 ms) from the device simulator at
-# 1000 frames/s, with the chart window open, driven from outside in a virtual X server like a user would. Samples the
-# program's CPU use and memory as it goes, then stops, saves through the save dialog and counts the rows.
+# 700 frames/s on a line paced at 115200 baud (near what such a line carries), with the chart window open, driven
+# from outside in a virtual X server like a user would. Samples the program's CPU use and memory as it goes, then
+# stops, saves through the save dialog and counts the rows.
 # Builds nothing.
 #
 # Usage: scripts/soak.sh [BUILD_DIR [SECONDS]]   (defaults: build-release, 600)
@@ -66,7 +67,7 @@ def soak(work, processes):
     saved = os.path.join(work, "saved", "soak.csv")
     os.mkdir(os.path.dirname(saved))
     try:
-        processes["simulator"], device = dd.start_simulator(sim, ["--rate", "1000", "--log", sim_log], work)
+        processes["simulator"], device = dd.start_simulator(sim, ["--rate", "700", "--log", sim_log], work)
         program = processes["program"] = desktop.watched = dd.start_logger(logger, work)
         pid = program.pid
         main = desktop.window("Form1")

@@ -1,9 +1,12 @@
-// How often the polling timer really ticks, and what one tick costs, with the real main window reading a
-// pseudo-terminal device that streams frames. Prints numbers; never fails.
+// How often the polling timer really ticks, and what one tick costs, with the real main window and the chart window
+// shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device streams frames. The cost
+// of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording.
+// Prints numbers; never fails.
 #include "pty_device.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
+#include "virtual_display.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,18 +15,48 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
-double processCpuSeconds() {
+// The user-interface thread's own time: ticks, repaints, reading the port. The streaming thread is not the program.
+double threadCpuSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+
+// Times the paint events of one widget.
+class PaintTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (receiver != timed || event->type() != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        paintNs += clock.nsecsElapsed();
+        ++paints;
+        return handled;
+    }
+    void restartCounts() {
+        paints = 0;
+        paintNs = 0;
+    }
+
+    QObject *timed = nullptr;
+    qint64 paints = 0;
+    qint64 paintNs = 0;
+};
 
 // Streams frames at about `rate` per second from its own thread, like a device on the line.
 class FrameStreamer {
@@ -57,8 +90,8 @@ void runEventsFor(int ms) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    VirtualDisplay display(!(argc > 1 && std::strcmp(argv[1], "--offscreen") == 0));
+    PaintTimedApplication app(argc, argv);
     TForm1 form1;
     Form1 = &form1;
     TForm2 form2;
@@ -110,23 +143,44 @@ int main(int argc, char *argv[]) {
         std::fflush(stdout);
     }
 
-    // One tick's cost with a million samples already stored and plotted.
+    // One tick's cost with a thousand and with a million samples stored and plotted, at the fastest period: the
+    // user-interface thread's time (poll, parse, readout, store, chart append and the repaints of both windows) per
+    // tick. The sizes take turns, so that a change in the machine's load shows between rounds, not between sizes.
+    app.timed = form2.findChild<QWidget *>(QStringLiteral("Chart1"));
     auto &state = const_cast<RecordingState &>(form1.recording());
-    for (qint32 k = state.T1; k < 1'000'000; ++k) {
-        state.CZAS = 1000 + k;
-        state.ODLEGLOSC = 100 + k % 900;
-        const qint32 x = state.XX;
-        state.appendSample();
-        Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
-    }
+    auto *clear = form1.findChild<QPushButton *>(QStringLiteral("Button5"));
     slider->setValue(1);
-    runEventsFor(200);
-    const qint64 ticksBefore = ticks;
-    const double cpuBefore = processCpuSeconds();
-    runEventsFor(3000);
-    const double cpuPerTick = (processCpuSeconds() - cpuBefore) / double(ticks - ticksBefore);
-    std::printf("stored_samples=%d cpu_us_per_tick=%.1f (parse, readout, store, chart append and the chart's "
-                "repaints, with the streaming thread's share)\n",
-                form1.recording().T1, cpuPerTick * 1e6);
+    std::map<qint32, std::vector<double>> cpuPerTickUs;
+    for (int round = 0; round < 4; ++round) {
+        for (qint32 stored : {1'000, 1'000'000}) {
+            clear->click();
+            for (qint32 k = 0; k < stored; ++k) {
+                state.CZAS = 1000 + k;
+                state.ODLEGLOSC = 100 + k % 900;
+                const qint32 x = state.XX;
+                state.appendSample();
+                Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
+            }
+            runEventsFor(300);
+            const qint64 ticksBefore = ticks;
+            const double cpuBefore = threadCpuSeconds();
+            app.restartCounts();
+            runEventsFor(3000);
+            const double perTickUs = (threadCpuSeconds() - cpuBefore) / double(ticks - ticksBefore) * 1e6;
+            cpuPerTickUs[stored].push_back(perTickUs);
+            std::printf("round=%d stored_samples=%d ticks_per_s=%.0f cpu_us_per_tick=%.1f chart_paints_per_s=%.1f "
+                        "chart_paint_us=%.0f\n",
+                        round, stored, double(ticks - ticksBefore) / 3.0, perTickUs, double(app.paints) / 3.0,
+                        app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0);
+            std::fflush(stdout);
+        }
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
+    };
+    const double small = median(cpuPerTickUs[1'000]);
+    const double large = median(cpuPerTickUs[1'000'000]);
+    std::printf("median cpu_us_per_tick: 1e3_samples=%.1f 1e6_samples=%.1f ratio=%.3f\n", small, large, large / small);
     return 0;
 }

@@ -3,9 +3,9 @@
 #include "command_error.h"
 #include "error_box.h"
 #include "export_file.h"
-#include "frame_parser.h"
 #include "handler_guard.h"
 #include "readout.h"
+#include "repaint_throttle.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tserialport.h"
@@ -61,6 +61,12 @@ void fitBeforeBuddy(QLabel *label) {
     label->adjustSize();
 }
 
+// Laying out a field's text costs more than the rest of a tick; most ticks leave the hours and minutes as they were.
+void showText(QLineEdit *field, const QString &text) {
+    if (field->text() != text)
+        field->setText(text);
+}
+
 void bringToFront(QWidget *window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -97,10 +103,17 @@ TForm1::TForm1(QWidget *parent)
     SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
     SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
 
+    // The readout changes on every tick; the screen shows at most one picture per refresh anyway.
+    new RepaintThrottle(this);
     connectHandlers();
     // The slider's position in the layout is the one source of the period: the timer and its display follow it.
     TrackBar1Change();
     FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The port is a child and closes only after the members are gone; its closing must not reach them.
+    SerialPort1->disconnect(this);
 }
 
 void TForm1::applyFonts() {
@@ -141,6 +154,9 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
     connectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
+    // The byte stream of one connection ends with it; Start, Stop and Clear leave it running.
+    connect(SerialPort1, &TSerialPort::opened, this, [this] { m_acquisition.forget(); });
+    connect(SerialPort1, &TSerialPort::closed, this, [this] { m_acquisition.forget(); });
     connect(SerialPort1, &TSerialPort::deviceLost, this,
             [this](const QString &device) { runGuarded([&] { showDeviceLost(device); }); });
     connect(SerialPort1, &TSerialPort::deviceBack, this,
@@ -254,17 +270,17 @@ void TForm1::TrackBar1Change() {
 void TForm1::Timer1Timer() {
     if (!SerialPort1->DataAvailable())
         return;
-    m_state.ODCZYT = SerialPort1->ReadData();
-    Edit6->setText(QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
-    if (!ParseDeviceFrame(m_state.ODCZYT, m_state))
+    const bool accepted = m_acquisition.take(SerialPort1->ReadData(), m_state.ODCZYT, m_state);
+    showText(Edit6, QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
+    if (!accepted)
         return;
-    Edit5->setText(QString::fromLatin1(m_state.PERIOD));
+    showText(Edit5, QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();
-    Edit1->setText(readoutText(m_state.SETNE));
-    Edit2->setText(readoutText(m_state.SEK));
-    Edit3->setText(readoutText(m_state.MIN));
-    Edit4->setText(readoutText(m_state.H));
-    Edit8->setText(QString::fromLatin1(m_state.TIME1));
+    showText(Edit1, readoutText(m_state.SETNE));
+    showText(Edit2, readoutText(m_state.SEK));
+    showText(Edit3, readoutText(m_state.MIN));
+    showText(Edit4, readoutText(m_state.H));
+    showText(Edit8, QString::fromLatin1(m_state.TIME1));
     storeAcceptedSample();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition_step.h"
 #include "device_notice.h"
 #include "recording_state.h"
 #include "ui_tform1.h"
@@ -15,6 +16,7 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     const RecordingState &recording() const { return m_state; }
 
@@ -59,6 +61,7 @@ private:
     QTimer *Timer1;
     QFileDialog *SaveDialog1;
     RecordingState m_state;
+    AcquisitionStep m_acquisition;
     bool m_unsavedSamples = false;
     DeviceNotice m_deviceNotice{this};
 };

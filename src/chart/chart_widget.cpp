@@ -1,5 +1,6 @@
 #include "chart_widget.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +17,11 @@ constexpr int kPixelsPerYTick = 40;
 constexpr int kMinZoomPixels = 3;
 // At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
 constexpr int kDataRepaintMs = 20;
+// A repaint for new data also waits forty times as long as the recent paints took, so new data never take more than
+// about 2.5 % of the thread's time: a chart of millions of points paints more slowly and then more rarely, and the
+// recording's cost per tick does not grow with it. It still shows new data at least once a second.
+constexpr qint64 kDataRepaintPerPaint = 40;
+constexpr qint64 kLongestDataRepaintMs = 1000;
 
 // A span the axes can still resolve into distinct pixels and ticks.
 bool isUsableSpan(double min, double max) {
@@ -28,7 +34,6 @@ bool isUsableSpan(double min, double max) {
 ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dataRepaint.setSingleShot(true);
-    m_dataRepaint.setInterval(kDataRepaintMs);
     connect(&m_dataRepaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
@@ -80,8 +85,10 @@ ChartRange ChartWidget::viewRange() const {
 }
 
 void ChartWidget::dataChanged() {
-    if (!m_dataRepaint.isActive())
-        m_dataRepaint.start();
+    if (m_dataRepaint.isActive())
+        return;
+    const qint64 waitMs = m_paintNs * kDataRepaintPerPaint / 1'000'000;
+    m_dataRepaint.start(int(std::clamp<qint64>(waitMs, kDataRepaintMs, kLongestDataRepaintMs)));
 }
 
 void ChartWidget::resetZoom() {
@@ -111,6 +118,15 @@ ChartWidget::Layout ChartWidget::layout() const {
 }
 
 void ChartWidget::paintEvent(QPaintEvent *) {
+    QElapsedTimer paintTime;
+    paintTime.start();
+    paint();
+    // Averaged over the last few paints: one that was cut short by a warm cache or stretched by another program
+    // taking the processor says little about the next.
+    m_paintNs = (3 * m_paintNs + paintTime.nsecsElapsed()) / 4;
+}
+
+void ChartWidget::paint() {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const Layout current = layout();

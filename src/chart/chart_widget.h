@@ -38,7 +38,7 @@ public:
 
     // Called by the series when their points change. Only schedules a repaint: any number of changes within one
     // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
-    // time redrawing.
+    // time redrawing. The interval grows with the time a paint takes.
     void dataChanged();
 
 protected:
@@ -56,6 +56,7 @@ private:
     };
     enum class Drag { None, Zoom, Pan };
 
+    void paint();
     Layout layout() const;
     void drawAxes(QPainter &painter, const Layout &layout) const;
     void finishZoom();
@@ -63,6 +64,7 @@ private:
 
     std::vector<std::unique_ptr<ChartSeries>> m_series;
     QTimer m_dataRepaint;
+    qint64 m_paintNs = 0;
     std::optional<ChartRange> m_view;
     Drag m_drag = Drag::None;
     QPoint m_dragOrigin;

@@ -226,5 +226,7 @@ bool TSerialPort::DataAvailable() const {
 QByteArray TSerialPort::ReadData() {
     if (!m_port)
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));
-    return m_port->readAll();
+    // readAll() takes a 16 KiB block for every read, however few bytes wait; at one read a millisecond the heap grows
+    // and shrinks by it each time, page faults and all.
+    return m_port->read(m_port->bytesAvailable());
 }

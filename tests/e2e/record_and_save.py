@@ -53,7 +53,9 @@ class Session:
 
     def run(self):
         desktop = self.desktop
-        self.sim, device = dd.start_simulator(self.args.sim, ["--rate", "200", "--log", self.sim_log], self.work)
+        # Bytes paced like a 115200-baud line: the program's reads end anywhere inside a frame.
+        simulator_options = ["--rate", "200", "--baud", "115200", "--log", self.sim_log]
+        self.sim, device = dd.start_simulator(self.args.sim, simulator_options, self.work)
         started = datetime.datetime.now()
         self.logger = desktop.watched = dd.start_logger(self.args.logger, self.work)
         main = desktop.window("Form1")

@@ -9,6 +9,10 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 // Sends `data` as the device while the event loop runs, until the port holds all of it unread: with the polling
 // timer off, the next tick then reads it as one chunk. False when that does not happen within the time given.
 inline bool deliverUnread(PtyDevice &device, const QSerialPort &port, const QByteArray &data, int timeoutMs = 30000) {
@@ -23,6 +27,42 @@ inline bool deliverUnread(PtyDevice &device, const QSerialPort &port, const QByt
         wait.exec();
     }
     return false;
+}
+
+// Sends `data` the way a serial line at `baud` delivers it, one byte every ten bit times (87 us at 115200), while the
+// event loop runs: the program's reads end wherever they fall, inside frames too. Returns once the last byte has left,
+// with how many bytes the line took.
+template <typename Line> qint64 sendPaced(Line &device, const QByteArray &data, int baud = 115200) {
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done = false;
+    qint64 sent = 0;
+    std::thread line([&] {
+        const auto byteTime = std::chrono::nanoseconds(10'000'000'000LL / baud);
+        const auto start = Clock::now();
+        for (qsizetype next = 0; next < data.size();) {
+            std::this_thread::sleep_until(start + byteTime * (next + 1));
+            const qsizetype arrived = std::min<qsizetype>(data.size(), (Clock::now() - start) / byteTime);
+            if (arrived <= next)
+                continue;
+            const qint64 taken = device.write(data.sliced(next, arrived - next));
+            sent += taken;
+            if (taken < arrived - next)
+                break;
+            next = arrived;
+        }
+        done = true;
+    });
+    // A plain event loop, not a test wait: those sleep between passes and would let the bytes pile up.
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    check.start(1);
+    loop.exec();
+    line.join();
+    return sent;
 }
 
 inline QByteArray deviceFrame(int distance, int milliseconds) {

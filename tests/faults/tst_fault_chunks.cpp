@@ -1,6 +1,6 @@
 // What the line can throw at a running recording: noise, NUL bytes, a chunk as large as the port holds, thousands of
-// frames at once, frames cut in two. The program must take at most the first frame of a chunk, never a wrong one,
-// and carry on.
+// frames at once, frames cut anywhere by the pace of the line. The program must take at most the first frame of a
+// chunk, never a wrong one, join a frame that two reads cut apart, and carry on.
 #include "app_windows.h"
 #include "port_feed.h"
 #include "port_session.h"
@@ -21,6 +21,8 @@ private slots:
     void oneChunk();
     void frameSplitAcrossTicks_data();
     void frameSplitAcrossTicks();
+    void everyFrameOnAPacedLineIsStored();
+    void begunFrameLastsAsLongAsTheConnection();
 
 private:
     const RecordingState &recording() const { return m_windows->form1.recording(); }
@@ -56,7 +58,7 @@ void ChunkFaultsTest::verifyRecordingGoesOn() {
     QVERIFY(serialPort()->Active());
     QVERIFY(timer()->isActive());
     const qint32 before = recording().T1;
-    m_device->write(deviceFrame(77, 88888));
+    QCOMPARE(sendPaced(*m_device, deviceFrame(77, 88888)), deviceFrame(77, 88888).size());
     QTRY_COMPARE(recording().T1, before + 1);
     QCOMPARE(recording().PERIODARRAY[before + 1], 77);
     QCOMPARE(recording().TIME[before + 1], 88888);
@@ -119,17 +121,55 @@ void ChunkFaultsTest::frameSplitAcrossTicks() {
 
     m_device->write(head);
     QTRY_COMPARE(rawText(), QString::fromLatin1(head));
+    QCOMPARE(recording().T1, 0);
     m_device->write(tail);
-    QTRY_COMPARE(rawText(), QString::fromLatin1(tail));
 
-    // Each part is a chunk of its own. The frame is lost, or kept whole where the tail alone still holds all of it;
-    // a sample that the device never sent must not appear.
-    QVERIFY2(recording().T1 == 0 ||
-                 (recording().T1 == 1 && recording().TIME[1] == 4567 && recording().PERIODARRAY[1] == 123),
-             qPrintable(QStringLiteral("%1 samples, the first %2;%3")
-                            .arg(recording().T1)
-                            .arg(recording().TIME[1])
-                            .arg(recording().PERIODARRAY[1])));
+    // The head was kept for the tick that read the tail: the frame is stored once, and the raw text is what was parsed.
+    QTRY_COMPARE(recording().T1, 1);
+    QCOMPARE(rawText(), QString::fromLatin1(head + tail));
+    QCOMPARE(recording().TIME[1], 4567);
+    QCOMPARE(recording().PERIODARRAY[1], 123);
+    verifyRecordingGoesOn();
+}
+
+// One frame on the line at a time, with noise after it, each byte in its own time: reads cut the frames wherever
+// the ticks fall, and every frame must still arrive whole in the store.
+void ChunkFaultsTest::everyFrameOnAPacedLineIsStored() {
+    QList<qint32> sent;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray frame = deviceFrame(100 + i, 5000 + 7 * i);
+        const QByteArray noise = i % 3 == 0 ? QByteArray(i % 4 + 1, '\0') : lineNoise(i % 5, quint32(i));
+        QCOMPARE(sendPaced(*m_device, frame + noise), frame.size() + noise.size());
+        sent.append(100 + i);
+        QTRY_COMPARE(recording().T1, sent.size());
+    }
+    QList<qint32> stored;
+    for (qint32 k = 1; k <= recording().T1; ++k) {
+        stored.append(recording().PERIODARRAY[k]);
+        QCOMPARE(recording().TIME[k], 5000 + 7 * (k - 1));
+    }
+    QCOMPARE(stored, sent);
+}
+
+// Stop and Start leave the byte stream running, so a frame begun before them is finished after them; a port opened
+// again starts a new stream, in which the tail of an old frame is no frame at all.
+void ChunkFaultsTest::begunFrameLastsAsLongAsTheConnection() {
+    m_device->write("YY123T45");
+    QTRY_COMPARE(rawText(), QStringLiteral("YY123T45"));
+    toggle()->click();
+    toggle()->click();
+    QVERIFY(timer()->isActive());
+    m_device->write("67E");
+    QTRY_COMPARE(recording().T1, 1);
+    QCOMPARE(recording().TIME[1], 4567);
+    QCOMPARE(recording().PERIODARRAY[1], 123);
+
+    m_device->write("YY124T46");
+    QTRY_COMPARE(rawText(), QStringLiteral("YY124T46"));
+    QCOMPARE(runPortCommand(*m_windows, m_device->path()), QStringList());
+    m_device->write("00E");
+    QTRY_COMPARE(rawText(), QStringLiteral("00E"));
+    QCOMPARE(recording().T1, 1);
     verifyRecordingGoesOn();
 }
 

@@ -45,7 +45,7 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
     state.XX = capacity - 1;
     const qsizetype points = Form2->Chart1LineSeries1->count();
 
-    device.write(deviceFrame(601, 9000));
+    sendPaced(device, deviceFrame(601, 9000));
     QTRY_COMPARE(state.T1, capacity);
     QCOMPARE(state.TIME[capacity], 9000);
     QCOMPARE(state.PERIODARRAY[capacity], 601);
@@ -53,7 +53,7 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
 
     // Sample 9,999,001 and the ones after it: shown, not stored, and the notice comes once.
     for (int extra : {602, 603, 604}) {
-        device.write(deviceFrame(extra, 9000 + extra));
+        sendPaced(device, deviceFrame(extra, 9000 + extra));
         QTRY_COMPARE(distance->text(), QString::number(extra));
         QCOMPARE(deviceTime->text(), QString::number(9000 + extra));
         QCOMPARE(state.T1, capacity);
@@ -70,13 +70,13 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
     // Dismissed, the notice stays away for the rest of this recording.
     openNotices().constFirst()->button(QMessageBox::Ok)->click();
     QTRY_VERIFY(openNotices().isEmpty());
-    device.write(deviceFrame(605, 9605));
+    sendPaced(device, deviceFrame(605, 9605));
     QTRY_COMPARE(distance->text(), QStringLiteral("605"));
     QVERIFY(openNotices().isEmpty());
 
     // Clear starts a new recording with the whole store free.
     windows.in1<QPushButton>("Button5")->click();
-    device.write(deviceFrame(606, 9606));
+    sendPaced(device, deviceFrame(606, 9606));
     QTRY_COMPARE(state.T1, 1);
     QCOMPARE(state.PERIODARRAY[1], 606);
     QCOMPARE(state.TIME[1], 9606);

@@ -74,7 +74,7 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
     for (int plugged = 1; plugged <= 3; ++plugged) {
         for (int i = 0; i < 2; ++i) {
             sent.append(100 * plugged + i);
-            m_device->write(deviceFrame(sent.constLast(), 1000 + int(sent.size())));
+            sendPaced(*m_device, deviceFrame(sent.constLast(), 1000 + int(sent.size())));
             QTRY_COMPARE(windows.form1.recording().T1, sent.size());
         }
         if (plugged == 3)
@@ -127,7 +127,7 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
     LostDevice::checkOften(windows);
-    m_device->write(deviceFrame(678, 12345));
+    sendPaced(*m_device, deviceFrame(678, 12345));
     QTRY_COMPARE(windows.form1.recording().T1, 1);
 
     // The device goes while the user is choosing a file; the notice comes up beside the save dialog, which the user
@@ -160,7 +160,7 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
 
     m_device->plugIn();
     QTRY_VERIFY(LostDevice::port(windows)->Active());
-    m_device->write(deviceFrame(679, 12445));
+    sendPaced(*m_device, deviceFrame(679, 12445));
     QTRY_COMPARE(windows.form1.recording().T1, 2);
 }
 

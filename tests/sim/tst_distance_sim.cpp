@@ -1,5 +1,6 @@
 #include "frame_parser.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,7 +20,9 @@ constexpr int kWaitMs = 10000;
 // The logger's end of the simulated line, opened the way a serial port is opened, and read without blocking.
 class LineReader {
 public:
-    explicit LineReader(const QByteArray &path) : m_fd(::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {}
+    explicit LineReader(const QByteArray &path) : m_fd(::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK)) {
+        m_sinceOpen.start();
+    }
     ~LineReader() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -29,15 +32,23 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     const QByteArray &received() const { return m_received; }
+    // Where each read ended in received().
+    const QList<qsizetype> &readEnds() const { return m_readEnds; }
+    qint64 firstByteMs() const { return m_firstByteMs; }
+    qint64 lastByteMs() const { return m_lastByteMs; }
 
     // Takes what is waiting; false once the simulator has closed its end.
     bool takeWaiting() {
         char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
+                m_lastByteMs = m_sinceOpen.elapsed();
+                if (m_received.isEmpty())
+                    m_firstByteMs = m_lastByteMs;
                 m_received.append(buffer, n);
-            else
+                m_readEnds.append(m_received.size());
+            } else
                 return n < 0 && errno == EAGAIN;
         }
     }
@@ -48,6 +59,10 @@ public:
 private:
     int m_fd;
     QByteArray m_received;
+    QList<qsizetype> m_readEnds;
+    QElapsedTimer m_sinceOpen;
+    qint64 m_firstByteMs = -1;
+    qint64 m_lastByteMs = -1;
 };
 
 const QRegularExpression &frameExpression() {
@@ -86,6 +101,9 @@ private slots:
     void streamsAcceptedFramesAsLogged_data();
     void streamsAcceptedFramesAsLogged();
     void garbageLiesBetweenFrames();
+    void lineCutsFramesAtItsBaudRate();
+    void usbAdapterHoldsBytesForItsPacket();
+    void wholeFramesArriveWhole();
     void clockRestartSendsTimeBack();
     void unplugAnnouncesFreshLine();
     void linkFollowsTheLine();
@@ -132,9 +150,10 @@ void DistanceSimTest::helpExplainsEveryOption() {
     QCOMPARE(m_sim->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_sim->exitCode(), 0);
     const QByteArray help = m_sim->readAllStandardOutput();
-    for (const char *option : {"--device", "--rate", "--pattern", "--log", "--count", "--duration", "--split",
-                               "--garbage", "--restart-every", "--burst", "--pause-every", "--pause-ms",
-                               "--unplug-after", "--unplug-ms", "--link", "--help"}) {
+    for (const char *option :
+         {"--device", "--rate", "--pattern", "--log", "--count", "--duration", "--split", "--garbage",
+          "--restart-every", "--burst", "--pause-every", "--pause-ms", "--unplug-after", "--unplug-ms", "--baud",
+          "--packet-ms", "--whole-frames", "--link", "--help"}) {
         QVERIFY2(help.contains(option), option);
     }
 }
@@ -156,6 +175,10 @@ void DistanceSimTest::rejectsBadOptions_data() {
     QTest::newRow("link without path") << QStringList{QStringLiteral("--link=")} << QByteArray("--link");
     QTest::newRow("pause length without pauses")
         << QStringList{QStringLiteral("--pause-ms"), QStringLiteral("100")} << QByteArray("--pause-every");
+    QTest::newRow("baud below 300") << QStringList{QStringLiteral("--baud=299")} << QByteArray("--baud");
+    QTest::newRow("packets of no length") << QStringList{QStringLiteral("--packet-ms=0")} << QByteArray("--packet-ms");
+    QTest::newRow("whole frames on a paced line")
+        << QStringList{QStringLiteral("--whole-frames"), QStringLiteral("--baud=9600")} << QByteArray("--whole-frames");
 }
 
 void DistanceSimTest::rejectsBadOptions() {
@@ -225,6 +248,47 @@ void DistanceSimTest::garbageLiesBetweenFrames() {
     for (const QString &gap : received.split(frameExpression(), Qt::SkipEmptyParts))
         QVERIFY2(!gap.contains(markerOrDigit), qPrintable(gap));
     QCOMPARE(frames, loggedFrames(logPath()));
+}
+
+void DistanceSimTest::lineCutsFramesAtItsBaudRate() {
+    // At 1200 baud a byte takes 8.3 ms: far longer than a poll, so the reader finds frames cut.
+    start({QStringLiteral("--count"), QStringLiteral("10"), QStringLiteral("--rate"), QStringLiteral("50"),
+           QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--log"), logPath()});
+    LineReader reader(announcedPath());
+    QVERIFY(reader.isOpen());
+    QVERIFY(reader.readUntilClosed());
+
+    QCOMPARE(reader.received(), loggedFrames(logPath()).join());
+    const qsizetype bytes = reader.received().size();
+    // No byte arrives before the line could carry it, however late the reader looked.
+    QVERIFY2(reader.lastByteMs() >= bytes * 10 * 1000 / 1200 - 10, qPrintable(QString::number(reader.lastByteMs())));
+    const auto insideFrame = [&](qsizetype end) { return end < bytes && reader.received().at(end - 1) != 'E'; };
+    QVERIFY(std::any_of(reader.readEnds().begin(), reader.readEnds().end(), insideFrame));
+}
+
+void DistanceSimTest::usbAdapterHoldsBytesForItsPacket() {
+    // Three frames of 11 bytes fit one packet, which waits for the adapter's timer.
+    start({QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--rate"), QStringLiteral("100"),
+           QStringLiteral("--packet-ms"), QStringLiteral("300"), QStringLiteral("--log"), logPath()});
+    LineReader reader(announcedPath());
+    QVERIFY(reader.isOpen());
+    QVERIFY(reader.readUntilClosed());
+
+    QCOMPARE(reader.received(), loggedFrames(logPath()).join());
+    QCOMPARE(reader.readEnds().size(), 1);
+    QVERIFY2(reader.firstByteMs() >= 300, qPrintable(QString::number(reader.firstByteMs())));
+}
+
+void DistanceSimTest::wholeFramesArriveWhole() {
+    start({QStringLiteral("--count"), QStringLiteral("10"), QStringLiteral("--rate"), QStringLiteral("20"),
+           QStringLiteral("--whole-frames"), QStringLiteral("--log"), logPath()});
+    LineReader reader(announcedPath());
+    QVERIFY(reader.isOpen());
+    QVERIFY(reader.readUntilClosed());
+
+    QCOMPARE(reader.received(), loggedFrames(logPath()).join());
+    for (qsizetype end : reader.readEnds())
+        QCOMPARE(reader.received().at(end - 1), 'E');
 }
 
 void DistanceSimTest::clockRestartSendsTimeBack() {

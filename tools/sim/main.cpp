@@ -1,5 +1,6 @@
 #include "device_link.h"
 #include "frame_source.h"
+#include "line_pacer.h"
 #include "pacer.h"
 #include "sim_options.h"
 #include "stable_link.h"
@@ -18,6 +19,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// What the device holds of frames its line has not carried yet; a frame that does not fit is skipped.
+constexpr std::size_t deviceBufferBytes = 256;
 
 volatile std::sig_atomic_t g_stopRequested = 0;
 // The signal mask to wait with. Outside a wait SIGINT and SIGTERM stay blocked, so a stop request cannot slip in
@@ -43,15 +47,26 @@ void setUpSignals() {
     sigprocmask(SIG_BLOCK, &stopSignals, &g_waitMask);
 }
 
-// Sleeps until `deadline`, meanwhile writing out the link's backlog as the line takes it; false when asked to stop.
-bool waitUntil(Clock::time_point deadline, DeviceLink &link) {
+// Passes on what the wire has delivered by now.
+void handOver(LinePacer &line, DeviceLink &link) {
+    if (!link.isOpen())
+        return;
+    for (const std::string &piece : line.take(Clock::now()))
+        link.send(piece);
+}
+
+// Sleeps until `deadline`, meanwhile handing over the bytes as the wire delivers them and writing out the link's
+// backlog as the line takes it; false when asked to stop.
+bool waitUntil(Clock::time_point deadline, LinePacer &line, DeviceLink &link) {
     for (;;) {
         if (g_stopRequested)
             return false;
+        handOver(line, link);
         const auto now = Clock::now();
         if (now >= deadline)
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        const auto wake = std::min(deadline, line.nextHandOver().value_or(deadline));
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(wake, now) - now);
         const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                                static_cast<long>(left.count() % 1'000'000'000)};
         fd_set writable;
@@ -72,7 +87,10 @@ public:
 private:
     bool ended() const { return m_end && Clock::now() >= *m_end; }
     Clock::time_point cappedByEnd(Clock::time_point t) const { return m_end ? std::min(t, *m_end) : t; }
-    bool waitUntil(Clock::time_point deadline) { return ::waitUntil(cappedByEnd(deadline), m_link) && !ended(); }
+    bool waitUntil(Clock::time_point deadline) {
+        return ::waitUntil(cappedByEnd(deadline), m_line, m_link) && !ended();
+    }
+    bool settled() const { return m_line.pending() == 0 && m_link.settled(); }
 
     void plugIn();
     bool waitForReader();
@@ -84,6 +102,7 @@ private:
     const SimOptions &m_options;
     std::optional<Clock::time_point> m_end;
     DeviceLink m_link;
+    LinePacer m_line;
     StableLink m_stableLink;
     FrameSource m_source;
     Pacer m_pacer;
@@ -94,8 +113,9 @@ private:
 };
 
 Simulator::Simulator(const SimOptions &options)
-    : m_options(options), m_link(options.device), m_stableLink(options.linkPath),
-      m_source(options.pattern, options.rate, Clock::now()), m_pacer(options.rate, Clock::now()) {
+    : m_options(options), m_link(options.device), m_line(options.baud, options.packetMs),
+      m_stableLink(options.linkPath), m_source(options.pattern, options.rate, Clock::now()),
+      m_pacer(options.rate, Clock::now()) {
     if (options.duration) {
         m_end = Clock::now() +
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*options.duration));
@@ -114,7 +134,9 @@ int Simulator::run() {
         if (!m_link.readerPresent()) {
             if (!waitForReader())
                 break;
-            m_pacer.restart(Clock::now());
+            const auto connected = Clock::now();
+            m_pacer.restart(connected);
+            m_line.restart(connected);
         }
         const auto at = m_pacer.next();
         if (!waitUntil(at))
@@ -159,6 +181,7 @@ void Simulator::plugIn() {
 }
 
 bool Simulator::waitForReader() {
+    m_line.restart(Clock::now());
     m_link.discardUnread();
     std::fprintf(stderr, "distance-sim: waiting for a reader to open %s\n", m_link.path().c_str());
     while (!m_link.readerPresent()) {
@@ -169,27 +192,29 @@ bool Simulator::waitForReader() {
 }
 
 bool Simulator::transmit(const std::vector<std::string> &frames) {
-    // A frame goes out whole or not at all: starting one behind a backlog would cut it wherever the buffer ends.
-    if (m_link.backlogged()) {
-        m_dropped += std::ssize(frames);
-        return true;
-    }
     std::string bytes;
     for (const auto &frame : frames) {
         bytes += frame;
         if (m_options.garbage)
             bytes += m_source.garbage();
     }
+    // A frame goes out whole or not at all: starting one behind a backlog would cut it wherever the buffer ends, and
+    // a device whose line cannot carry its frames fills its transmit buffer and skips what does not fit.
+    if (m_link.backlogged() || m_line.pending() > deviceBufferBytes) {
+        m_dropped += std::ssize(frames);
+        return true;
+    }
     if (m_options.split) {
         const std::size_t cut = m_source.cutInside(frames.front().size());
-        m_link.send(std::string_view(bytes).substr(0, cut));
+        m_line.send(std::string_view(bytes).substr(0, cut), Clock::now());
         // Not capped by --duration: a frame that was begun is finished.
-        if (!::waitUntil(Clock::now() + m_pacer.interval() / 2, m_link))
+        if (!::waitUntil(Clock::now() + m_pacer.interval() / 2, m_line, m_link))
             return false;
-        m_link.send(std::string_view(bytes).substr(cut));
+        m_line.send(std::string_view(bytes).substr(cut), Clock::now());
     } else {
-        m_link.send(bytes);
+        m_line.send(bytes, Clock::now());
     }
+    handOver(m_line, m_link);
     m_sent += std::ssize(frames);
     logFrames(frames);
     return true;
@@ -209,6 +234,7 @@ void Simulator::logFrames(const std::vector<std::string> &frames) {
 
 bool Simulator::unplug() {
     letReaderCatchUp();
+    m_line.restart(Clock::now());
     m_link.close();
     m_stableLink.remove();
     if (!waitUntil(Clock::now() + std::chrono::milliseconds(m_options.unplugMs)))
@@ -221,10 +247,10 @@ bool Simulator::unplug() {
 // Closing a pseudo-terminal's master throws away whatever its reader has not read yet, so the frames sent just before
 // an unplug or the end of a run would be lost to a reader that polls, and the log would list frames nobody could read.
 void Simulator::letReaderCatchUp() {
-    const auto limit = Clock::now() + 1s;
-    while (!m_link.settled() && m_link.readerPresent()) {
+    const auto limit = Clock::now() + 1s + m_line.drainTime();
+    while (!settled() && m_link.readerPresent()) {
         const auto now = Clock::now();
-        if (now >= limit || !::waitUntil(std::min(limit, now + 10ms), m_link))
+        if (now >= limit || !::waitUntil(std::min(limit, now + 10ms), m_line, m_link))
             return;
     }
 }

@@ -48,6 +48,8 @@ using FlagSetter = std::function<void(SimOptions &)>;
 
 constexpr std::int64_t kMaxFrames = std::int64_t{1} << 40;
 constexpr int kMaxMs = 3'600'000;
+constexpr int kMinBaud = 300;
+constexpr int kMaxBaud = 4'000'000;
 
 const std::map<std::string_view, ValueSetter> &valueOptions() {
     static const std::map<std::string_view, ValueSetter> options = {
@@ -82,6 +84,10 @@ const std::map<std::string_view, ValueSetter> &valueOptions() {
                               std::string_view v) { o.unplugAfter = parseInteger(n, v, 1, kMaxFrames); }},
         {"--unplug-ms", [](SimOptions &o, std::string_view n,
                            std::string_view v) { o.unplugMs = parseSmallInteger(n, v, 0, kMaxMs); }},
+        {"--baud", [](SimOptions &o, std::string_view n,
+                      std::string_view v) { o.baud = parseSmallInteger(n, v, kMinBaud, kMaxBaud); }},
+        {"--packet-ms",
+         [](SimOptions &o, std::string_view n, std::string_view v) { o.packetMs = parseSmallInteger(n, v, 1, 1000); }},
     };
     return options;
 }
@@ -90,6 +96,11 @@ const std::map<std::string_view, FlagSetter> &flagOptions() {
     static const std::map<std::string_view, FlagSetter> options = {
         {"--split", [](SimOptions &o) { o.split = true; }},
         {"--garbage", [](SimOptions &o) { o.garbage = true; }},
+        {"--whole-frames",
+         [](SimOptions &o) {
+             o.baud = 0;
+             o.packetMs = 0;
+         }},
     };
     return options;
 }
@@ -100,6 +111,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &args) {
     ParsedCommandLine result;
     bool pauseMsGiven = false;
     bool unplugMsGiven = false;
+    bool lineGiven = false;
+    bool wholeFramesGiven = false;
     try {
         for (std::size_t i = 0; i < args.size(); ++i) {
             std::string_view name = args[i];
@@ -116,6 +129,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &args) {
                 if (inlineValue)
                     throw UsageError{std::string(name) + " takes no value"};
                 flag->second(result.options);
+                wholeFramesGiven = wholeFramesGiven || name == "--whole-frames";
                 continue;
             }
             const auto setter = valueOptions().find(name);
@@ -125,6 +139,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &args) {
                 throw UsageError{std::string(name) + " needs a value"};
             const std::string_view value = inlineValue ? *inlineValue : args[++i];
             setter->second(result.options, name, value);
+            lineGiven = lineGiven || name == "--baud" || name == "--packet-ms";
             pauseMsGiven = pauseMsGiven || name == "--pause-ms";
             unplugMsGiven = unplugMsGiven || name == "--unplug-ms";
         }
@@ -132,6 +147,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string_view> &args) {
             throw UsageError{"--pause-ms needs --pause-every"};
         if (unplugMsGiven && result.options.unplugAfter == 0)
             throw UsageError{"--unplug-ms needs --unplug-after"};
+        if (lineGiven && wholeFramesGiven)
+            throw UsageError{"--whole-frames writes without a line: it takes neither --baud nor --packet-ms"};
     } catch (const UsageError &e) {
         result.action = ParsedCommandLine::Action::Error;
         result.error = e.message;
@@ -162,12 +179,21 @@ Output:
                       udev keeps /dev/serial/by-id/... for a USB adapter; open PATH to follow
                       the line across unplugs
 
+Line (a real serial line delivers bytes, not frames):
+  --baud N            bytes cross the line at N/10 per second, each one arriving a byte time
+                      after the one before, so a reader that polls finds frames cut wherever
+                      the last byte fell; 300 to 4000000 (default 115200, about 87 us a byte)
+  --packet-ms M       hand the bytes over the way a USB serial adapter does: in packets of
+                      at most 62 bytes, a full one at once, the rest when its latency timer
+                      expires every M ms (1 to 1000; default: each byte as it arrives)
+  --whole-frames      no line: write every frame (or burst) at once, as one piece
+
 Bounds (without them it runs until interrupted):
   --count N           stop after N frames (dropped ones included)
   --duration S        stop after S seconds (a decimal number)
 
 Faults:
-  --split             write each transmission in two parts, cut inside a frame; the second
+  --split             send each transmission in two parts, cut inside a frame; the second
                       part follows half a frame interval later
   --garbage           follow every frame with 1 to 8 random bytes (NUL, CR, LF and bytes
                       above 127 included); they never hold "Y", "T", "E" or a digit, so they
@@ -194,9 +220,12 @@ path open. Until one does, and whenever the last one closes it, the simulator wa
 sends nothing, counts nothing and logs nothing, while the device clock runs on; bytes that
 a departed reader left unread are discarded, so the next reader starts with whole frames.
 If a reader does not keep up and the terminal's buffer fills, a frame that does not fit is
-dropped whole (never cut), not logged, and counted in the closing summary. Before an unplug
+dropped whole (never cut), not logged, and counted in the closing summary. So is a frame the
+line cannot carry: at a rate beyond what the baud rate takes, the device's 256-byte transmit
+buffer fills and the frames that find it full are skipped. Before an unplug
 and at the end of a bounded run the simulator gives the reader up to one second to take the
-last bytes, since closing a pseudo-terminal throws away what is still unread; after SIGINT
+last bytes (and the line the time to carry what it still holds), since closing a
+pseudo-terminal throws away what is still unread; after SIGINT
 or SIGTERM it closes at once.
 With --device nobody is waited for: frames that do not fit are dropped the same way.
 

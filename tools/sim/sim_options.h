@@ -24,6 +24,8 @@ struct SimOptions {
     int pauseMs = 1000;
     std::int64_t unplugAfter = 0; // 0: never unplugged
     int unplugMs = 2000;
+    int baud = 115200; // 0: every transmission is written at once, whole
+    int packetMs = 0;  // 0: bytes are handed over as they arrive, not in USB packets
 };
 
 struct ParsedCommandLine {

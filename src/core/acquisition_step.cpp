@@ -1,0 +1,26 @@
+#include "acquisition_step.h"
+
+bool AcquisitionStep::take(QByteArray read, QByteArray &chunk, FrameFields &fields) {
+    // A read that begins with "YY" starts a new frame: whatever was kept would never end.
+    if (read.startsWith("YY"))
+        m_kept.clear();
+    if (m_kept.isEmpty())
+        chunk = std::move(read);
+    else
+        chunk = QByteArray(m_kept).append(read);
+    const bool accepted = ParseDeviceFrame(chunk, fields);
+    keepBegunFrame(chunk);
+    return accepted;
+}
+
+void AcquisitionStep::keepBegunFrame(const QByteArray &chunk) {
+    const qsizetype start = chunk.lastIndexOf("YY");
+    if (start >= 0 && chunk.indexOf('E', start + 2) < 0)
+        m_kept = chunk.sliced(start);
+    else if (chunk.endsWith('Y'))
+        m_kept = chunk.last(1);
+    else
+        m_kept.clear();
+    if (m_kept.size() > keptLimit)
+        m_kept.clear();
+}
