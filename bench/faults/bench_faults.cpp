@@ -6,6 +6,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ public:
         const qint64 ns = clock.nsecsElapsed();
         --m_depth;
         longestEventNs = qMax(longestEventNs, ns);
-        if (receiver == polled && event->type() == QEvent::Timer) {
+        // The polling timer receives nothing but its ticks.
+        if (receiver == polled) {
             ++ticks;
             longestTickNs = qMax(longestTickNs, ns);
         }
@@ -87,7 +89,7 @@ int main(int argc, char *argv[]) {
     PtyDevice device;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     runPortCommand(windows, device.path());
-    app.polled = windows.in1<QTimer>("Timer1");
+    app.polled = windows.in1<TickTimer>("Timer1");
     auto *toggle = windows.in1<QPushButton>("Button3");
     const auto *line = windows.form1.findChild<QSerialPort *>();
 

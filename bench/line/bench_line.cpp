@@ -7,6 +7,7 @@
 // Usage: bench_line [--offscreen] [--seconds S] [--periods 1,2,...] [--rates 100,...]
 #include "app_windows.h"
 #include "port_session.h"
+#include "tick_timer.h"
 #include "virtual_display.h"
 
 #include <QApplication>
@@ -39,14 +40,14 @@ void runEventsFor(int ms) {
     loop.exec();
 }
 
-// The ceiling the machine sets: Qt sleeps in whole milliseconds, so every wake-up that comes late costs a 1 ms timer
-// part of a tick, and a tick is lost whenever those parts add up to one.
-double bareTicksPerSecond() {
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
+// What a 1 ms timer with nothing else to do reaches on this machine. Qt's own timer sleeps in whole milliseconds and
+// counts each period from its late wake-up, so it loses a tick whenever those late parts add up to one; the polling
+// timer keeps its schedule.
+template <typename Timer> double bareTicksPerSecond() {
+    Timer timer;
     timer.setInterval(1);
     qint64 ticks = 0;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &Timer::timeout, [&] { ++ticks; });
     timer.start();
     runEventsFor(300);
     ticks = 0;
@@ -130,7 +131,7 @@ const char *target(const Cell &cell) {
 }
 
 Cell measure(AppWindows &windows, int period, int rate, int seconds, const QString &logPath) {
-    auto *timer = windows.in1<QTimer>("Timer1");
+    auto *timer = windows.in1<TickTimer>("Timer1");
     windows.in1<QSlider>("TrackBar1")->setValue(period);
     runEventsFor(300);
 
@@ -144,7 +145,7 @@ Cell measure(AppWindows &windows, int period, int rate, int seconds, const QStri
     qint64 firstTickNs = 0;
     qint64 lastTickNs = 0;
     // Connected after the window's own handler, so it runs after each tick has done its work.
-    const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&] {
+    const QMetaObject::Connection counting = QObject::connect(timer, &TickTimer::timeout, [&] {
         lastTickNs = clock.nsecsElapsed();
         if (cell.ticks++ == 0)
             firstTickNs = lastTickNs;
@@ -188,8 +189,9 @@ int main(int argc, char *argv[]) {
     }
     VirtualDisplay display(!offscreen);
     QApplication app(argc, argv);
-    std::printf("reference: a 1 ms timer with nothing else to do ticks %.1f times a second on this machine\n",
-                bareTicksPerSecond());
+    std::printf("reference: with nothing else to do, a 1 ms Qt timer ticks %.1f times a second on this machine, "
+                "the polling timer %.1f\n",
+                bareTicksPerSecond<QTimer>(), bareTicksPerSecond<TickTimer>());
     QTemporaryDir work;
     AppWindows windows;
     windows.form1.show();

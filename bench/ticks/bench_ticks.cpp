@@ -6,6 +6,7 @@
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
+#include "tick_timer.h"
 #include "virtual_display.h"
 
 #include <QApplication>
@@ -112,14 +113,14 @@ int main(int argc, char *argv[]) {
     });
     form1.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
 
-    auto *timer = form1.findChild<QTimer *>(QStringLiteral("Timer1"));
+    auto *timer = form1.findChild<TickTimer *>(QStringLiteral("Timer1"));
     auto *slider = form1.findChild<QSlider *>(QStringLiteral("TrackBar1"));
     qint64 ticks = 0;
     QElapsedTimer sinceStart;
     sinceStart.start();
     qint64 firstTickNs = 0;
     qint64 lastTickNs = 0;
-    QObject::connect(timer, &QTimer::timeout, [&] {
+    QObject::connect(timer, &TickTimer::timeout, [&] {
         lastTickNs = sinceStart.nsecsElapsed();
         if (++ticks == 1)
             firstTickNs = lastTickNs;

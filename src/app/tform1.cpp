@@ -8,6 +8,7 @@
 #include "repaint_throttle.h"
 #include "tform2.h"
 #include "tform3.h"
+#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTime>
-#include <QTimer>
 
 TForm1 *Form1 = nullptr;
 
@@ -77,7 +77,7 @@ void bringToFront(QWidget *window) {
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new QTimer(this)),
+    : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new TickTimer(this)),
       SaveDialog1(new QFileDialog(this, QStringLiteral("Save file as"))) {
     setupUi(this);
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
@@ -95,8 +95,6 @@ TForm1::TForm1(QWidget *parent)
 
     SerialPort1->setObjectName(QStringLiteral("SerialPort1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // A coarse timer ticks about 64 times a second on Windows whatever the period; the slider goes down to 1 ms.
-    Timer1->setTimerType(Qt::PreciseTimer);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
@@ -152,7 +150,7 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem8, &QAction::triggered, this, &TForm1::MenuItem8Click);
     connectGuarded(MenuItem9, &QAction::triggered, this, &TForm1::MenuItem9Click);
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
-    connectGuarded(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connectGuarded(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     // The byte stream of one connection ends with it; Start, Stop and Clear leave it running.
     connect(SerialPort1, &TSerialPort::opened, this, [this] { m_acquisition.forget(); });

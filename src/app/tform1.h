@@ -8,7 +8,7 @@
 #include <QMainWindow>
 
 class QFileDialog;
-class QTimer;
+class TickTimer;
 class TSerialPort;
 
 // The main window: the live readout, every command, and the recording state with its sample store.
@@ -58,7 +58,7 @@ private:
     void showDeviceBack(const QString &device);
 
     TSerialPort *SerialPort1;
-    QTimer *Timer1;
+    TickTimer *Timer1;
     QFileDialog *SaveDialog1;
     RecordingState m_state;
     AcquisitionStep m_acquisition;

@@ -3,6 +3,7 @@
 #include "lost_device.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QAction>
@@ -24,13 +25,13 @@ QList<QPointF> distanceSeries() {
     return points;
 }
 
-QTimer *timer(AppWindows &windows) {
-    return windows.in1<QTimer>("Timer1");
+TickTimer *timer(AppWindows &windows) {
+    return windows.in1<TickTimer>("Timer1");
 }
 
 // Lets a few polling ticks pass.
 void passTicks(AppWindows &windows, int ticks) {
-    QSignalSpy spy(timer(windows), &QTimer::timeout);
+    QSignalSpy spy(timer(windows), &TickTimer::timeout);
     QTRY_VERIFY(spy.count() >= ticks);
 }
 

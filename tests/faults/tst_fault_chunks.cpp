@@ -5,6 +5,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ private slots:
 private:
     const RecordingState &recording() const { return m_windows->form1.recording(); }
     QString rawText() const { return m_windows->in1<QLineEdit>("Edit6")->text(); }
-    QTimer *timer() const { return m_windows->in1<QTimer>("Timer1"); }
+    TickTimer *timer() const { return m_windows->in1<TickTimer>("Timer1"); }
     QPushButton *toggle() const { return m_windows->in1<QPushButton>("Button3"); }
     TSerialPort *serialPort() const { return m_windows->form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1")); }
     // The waiting bytes, as the serial component holds them.

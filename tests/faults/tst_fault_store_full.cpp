@@ -4,6 +4,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "tick_timer.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,7 +63,7 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
         QCOMPARE(state.PERIODARRAY[capacity], 601);
         QCOMPARE(openNotices().size(), 1);
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(windows.in1<QTimer>("Timer1")->isActive());
+        QVERIFY(windows.in1<TickTimer>("Timer1")->isActive());
     }
     QCOMPARE(Form2->Chart1LineSeries1->count(), points + 1);
     QVERIFY(openNotices().constFirst()->text().contains(QString::number(capacity)));

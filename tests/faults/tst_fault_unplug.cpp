@@ -7,6 +7,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "replug_device.h"
+#include "tick_timer.h"
 #include "timer_turns.h"
 
 #include <QDialogButtonBox>
@@ -34,12 +35,12 @@ private:
 
 namespace {
 
-QTimer *timer(AppWindows &windows) {
-    return windows.in1<QTimer>("Timer1");
+TickTimer *timer(AppWindows &windows) {
+    return windows.in1<TickTimer>("Timer1");
 }
 
 void passTicks(AppWindows &windows, int ticks) {
-    QSignalSpy spy(timer(windows), &QTimer::timeout);
+    QSignalSpy spy(timer(windows), &TickTimer::timeout);
     QTRY_VERIFY(spy.count() >= ticks);
 }
 
