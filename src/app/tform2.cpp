@@ -11,7 +11,7 @@ TForm2 *Form2 = nullptr;
 namespace {
 
 // The empty strip the window keeps left of the chart.
-constexpr int kChartLeftGap = 50;
+constexpr int chartLeftGap = 50;
 
 } // namespace
 
@@ -61,7 +61,7 @@ void TForm2::FormClose() {
 
 // The chart is docked to the right edge, so it keeps the full height; only its width follows the window.
 void TForm2::FormResize() {
-    const int chartWidth = std::max(0, width() - kChartLeftGap);
+    const int chartWidth = std::max(0, width() - chartLeftGap);
     Chart1->setGeometry(width() - chartWidth, 0, chartWidth, height());
 }
 

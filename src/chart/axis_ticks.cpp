@@ -18,12 +18,12 @@ AxisTicks niceTicks(double min, double max, int wanted) {
         return ticks;
 
     // Ends that are multiples of the step stay ticks despite rounding in the division.
-    constexpr double kSlack = 1e-9;
-    const double first = std::ceil(min / ticks.step - kSlack);
-    const double last = std::floor(max / ticks.step + kSlack);
+    constexpr double slack = 1e-9;
+    const double first = std::ceil(min / ticks.step - slack);
+    const double last = std::floor(max / ticks.step + slack);
     // A span near the resolution of doubles could otherwise ask for an endless run of equal ticks.
-    constexpr double kMaxTicks = 1000;
-    if (!(last - first < kMaxTicks))
+    constexpr double maxTicks = 1000;
+    if (!(last - first < maxTicks))
         return ticks;
     for (double k = first; k <= last; ++k)
         ticks.values.push_back(k * ticks.step + 0.0); // + 0.0 turns -0 into 0

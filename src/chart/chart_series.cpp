@@ -65,11 +65,11 @@ public:
     }
 
 private:
-    static constexpr double kMargin = 1e6;
+    static constexpr double margin = 1e6;
 
     bool inBox(QPointF p) const {
-        return p.x() >= m_plot.left() - kMargin && p.x() <= m_plot.right() + kMargin &&
-               p.y() >= m_plot.top() - kMargin && p.y() <= m_plot.bottom() + kMargin;
+        return p.x() >= m_plot.left() - margin && p.x() <= m_plot.right() + margin && p.y() >= m_plot.top() - margin &&
+               p.y() <= m_plot.bottom() + margin;
     }
 
     // Liang-Barsky; false when nothing of the line is inside the box.
@@ -77,8 +77,8 @@ private:
         const double dx = to.x() - from.x();
         const double dy = to.y() - from.y();
         const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {from.x() - (m_plot.left() - kMargin), (m_plot.right() + kMargin) - from.x(),
-                             from.y() - (m_plot.top() - kMargin), (m_plot.bottom() + kMargin) - from.y()};
+        const double q[4] = {from.x() - (m_plot.left() - margin), (m_plot.right() + margin) - from.x(),
+                             from.y() - (m_plot.top() - margin), (m_plot.bottom() + margin) - from.y()};
         double enter = 0;
         double leave = 1;
         for (int i = 0; i < 4; ++i) {
@@ -249,7 +249,7 @@ void LineSeries::drawMarkers(QPainter &painter, const ChartTransform &transform)
             partitionPoint(runBegin(run), runEnd(run), [&](qsizetype i) { return x(i) < view.xMin; });
         const qsizetype last = partitionPoint(first, runEnd(run), [&](qsizetype i) { return x(i) <= view.xMax; });
         total += last - first;
-        if (total > kMaxMarkedPoints)
+        if (total > maxMarkedPoints)
             return;
         if (first < last)
             visible.emplace_back(first, last);
@@ -272,11 +272,11 @@ void BarSeries::draw(QPainter &painter, const ChartTransform &transform) const {
     const ChartRange &view = transform.range();
     const auto clampColumn = [&](double c) { return int(std::clamp(c, plot.left() - 1.0, plot.right() + 1.0)); };
     const auto clampRow = [&](double r) { return int(std::clamp(r, plot.top() - 1.0, plot.bottom() + 1.0)); };
-    constexpr double kHalfWidth = 0.35;
+    constexpr double halfWidth = 0.35;
     const int baseline = clampRow(transform.row(std::clamp(0.0, view.yMin, view.yMax)));
     for (qsizetype i = 0; i < count(); ++i) {
-        const int left = clampColumn(transform.column(x(i) - kHalfWidth));
-        const int right = clampColumn(transform.column(x(i) + kHalfWidth));
+        const int left = clampColumn(transform.column(x(i) - halfWidth));
+        const int right = clampColumn(transform.column(x(i) + halfWidth));
         const int top = clampRow(transform.row(y(i)));
         const QColor own = color(i);
         painter.fillRect(QRect(QPoint(left, std::min(top, baseline)), QPoint(right, std::max(top, baseline))),

@@ -85,7 +85,7 @@ public:
 
     // Markers are not drawn while more points than this lie in the visible x range: they would bury the line, and
     // asking for each of millions of points would make a repaint grow with the series.
-    static constexpr qsizetype kMaxMarkedPoints = 4096;
+    static constexpr qsizetype maxMarkedPoints = 4096;
 
     explicit LineSeries(ChartWidget *chart) : ChartSeries(chart) {}
 

@@ -9,19 +9,19 @@
 
 namespace {
 
-constexpr int kTickLength = 4;
-constexpr int kRightMargin = 12;
-constexpr int kPixelsPerXTick = 100;
-constexpr int kPixelsPerYTick = 40;
+constexpr int tickLength = 4;
+constexpr int rightMargin = 12;
+constexpr int pixelsPerXTick = 100;
+constexpr int pixelsPerYTick = 40;
 // A drag smaller than this in either direction is taken as a click, not as a rectangle to zoom into.
-constexpr int kMinZoomPixels = 3;
+constexpr int minZoomPixels = 3;
 // At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
-constexpr int kDataRepaintMs = 20;
+constexpr int dataRepaintMs = 20;
 // A repaint for new data also waits forty times as long as the recent paints took, so new data never take more than
 // about 2.5 % of the thread's time: a chart of millions of points paints more slowly and then more rarely, and the
 // recording's cost per tick does not grow with it. It still shows new data at least once a second.
-constexpr qint64 kDataRepaintPerPaint = 40;
-constexpr qint64 kLongestDataRepaintMs = 1000;
+constexpr qint64 dataRepaintPerPaint = 40;
+constexpr qint64 longestDataRepaintMs = 1000;
 
 // A span the axes can still resolve into distinct pixels and ticks.
 bool isUsableSpan(double min, double max) {
@@ -87,8 +87,8 @@ ChartRange ChartWidget::viewRange() const {
 void ChartWidget::dataChanged() {
     if (m_dataRepaint.isActive())
         return;
-    const qint64 waitMs = m_paintNs * kDataRepaintPerPaint / 1'000'000;
-    m_dataRepaint.start(int(std::clamp<qint64>(waitMs, kDataRepaintMs, kLongestDataRepaintMs)));
+    const qint64 waitMs = m_paintNs * dataRepaintPerPaint / 1'000'000;
+    m_dataRepaint.start(int(std::clamp<qint64>(waitMs, dataRepaintMs, longestDataRepaintMs)));
 }
 
 void ChartWidget::resetZoom() {
@@ -105,15 +105,15 @@ ChartWidget::Layout ChartWidget::layout() const {
     const QFontMetrics metrics = fontMetrics();
     const ChartRange view = viewRange();
     const int top = metrics.height() / 2 + 1;
-    const int bottom = 1 + kTickLength + metrics.height();
+    const int bottom = 1 + tickLength + metrics.height();
     const int plotHeight = std::max(0, height() - top - bottom);
-    AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / kPixelsPerYTick));
+    AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
     int labelWidth = 0;
     for (double value : yTicks.values)
         labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickLabel(value, yTicks.step)));
-    const int left = 4 + labelWidth + 2 + kTickLength + 1;
-    const QRect plot(left, top, std::max(0, width() - left - kRightMargin), plotHeight);
-    AxisTicks xTicks = niceTicks(view.xMin, view.xMax, std::max(2, plot.width() / kPixelsPerXTick));
+    const int left = 4 + labelWidth + 2 + tickLength + 1;
+    const QRect plot(left, top, std::max(0, width() - left - rightMargin), plotHeight);
+    AxisTicks xTicks = niceTicks(view.xMin, view.xMax, std::max(2, plot.width() / pixelsPerXTick));
     return {ChartTransform(plot, view), std::move(xTicks), std::move(yTicks)};
 }
 
@@ -167,11 +167,11 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         painter.setPen(gridPen);
         painter.drawLine(x, plot.top(), x, plot.bottom());
         painter.setPen(axisPen);
-        painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + kTickLength);
+        painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + tickLength);
         const QString text = tickLabel(value, layout.xTicks.step);
         const int textWidth = metrics.horizontalAdvance(text);
         const int textLeft = std::clamp(x - textWidth / 2, 0, std::max(0, width() - textWidth));
-        painter.drawText(textLeft, plot.bottom() + 2 + kTickLength + metrics.ascent(), text);
+        painter.drawText(textLeft, plot.bottom() + 2 + tickLength + metrics.ascent(), text);
     }
     for (double value : layout.yTicks.values) {
         const int y = int(t.row(value));
@@ -180,9 +180,9 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         painter.setPen(gridPen);
         painter.drawLine(plot.left(), y, plot.right(), y);
         painter.setPen(axisPen);
-        painter.drawLine(plot.left() - 1 - kTickLength, y, plot.left() - 2, y);
+        painter.drawLine(plot.left() - 1 - tickLength, y, plot.left() - 2, y);
         const QString text = tickLabel(value, layout.yTicks.step);
-        painter.drawText(plot.left() - 3 - kTickLength - metrics.horizontalAdvance(text),
+        painter.drawText(plot.left() - 3 - tickLength - metrics.horizontalAdvance(text),
                          y + (metrics.ascent() - metrics.descent()) / 2, text);
     }
     painter.setPen(axisPen);
@@ -242,7 +242,7 @@ void ChartWidget::finishZoom() {
     const int right = std::min(std::max(m_dragOrigin.x(), m_dragPosition.x()), plot.right());
     const int top = std::max(std::min(m_dragOrigin.y(), m_dragPosition.y()), plot.top());
     const int bottom = std::min(std::max(m_dragOrigin.y(), m_dragPosition.y()), plot.bottom());
-    if (right - left + 1 < kMinZoomPixels || bottom - top + 1 < kMinZoomPixels)
+    if (right - left + 1 < minZoomPixels || bottom - top + 1 < minZoomPixels)
         return;
     const ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
     if (isUsableSpan(zoomed.xMin, zoomed.xMax) && isUsableSpan(zoomed.yMin, zoomed.yMax))

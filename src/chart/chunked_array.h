@@ -10,14 +10,14 @@
 template <typename T> class ChunkedArray {
 public:
     void append(T value) {
-        const qsizetype offset = m_size & kChunkMask;
+        const qsizetype offset = m_size & chunkMask;
         if (offset == 0)
-            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunkSize));
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(chunkSize));
         m_chunks.back()[offset] = value;
         ++m_size;
     }
 
-    T operator[](qsizetype index) const { return m_chunks[index >> kChunkBits][index & kChunkMask]; }
+    T operator[](qsizetype index) const { return m_chunks[index >> chunkBits][index & chunkMask]; }
     T back() const { return (*this)[m_size - 1]; }
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
@@ -29,9 +29,9 @@ public:
     }
 
 private:
-    static constexpr int kChunkBits = 14;
-    static constexpr qsizetype kChunkSize = qsizetype(1) << kChunkBits;
-    static constexpr qsizetype kChunkMask = kChunkSize - 1;
+    static constexpr int chunkBits = 14;
+    static constexpr qsizetype chunkSize = qsizetype(1) << chunkBits;
+    static constexpr qsizetype chunkMask = chunkSize - 1;
 
     std::vector<std::unique_ptr<T[]>> m_chunks;
     qsizetype m_size = 0;

@@ -24,7 +24,7 @@ public:
     MinMax range(qsizetype begin, qsizetype end) const;
 
 private:
-    static constexpr qsizetype kFanOut = 16;
+    static constexpr qsizetype fanOut = 16;
 
     ChunkedArray<double> m_values;
     // m_levels[k][b] summarises values b * 16^(k+1) up to (b + 1) * 16^(k+1); only complete blocks are summarised.

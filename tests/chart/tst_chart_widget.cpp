@@ -258,7 +258,7 @@ void ChartWidgetTest::asksMarkerHandlerForVisiblePoints() {
         QCOMPARE(pixels[i], pixelAt(t, i, i * i));
 
     // Too many points in view to mark: the handler is not asked at all.
-    for (qsizetype i = series->count(); i <= LineSeries::kMaxMarkedPoints; ++i)
+    for (qsizetype i = series->count(); i <= LineSeries::maxMarkedPoints; ++i)
         series->Add(double(i), 0);
     indexes.clear();
     chart.grab();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int waitMs = 10000;
 
 // The logger's end of the simulated line, opened the way a serial port is opened, and read without blocking.
 class LineReader {
@@ -53,7 +53,7 @@ public:
         }
     }
     bool readUntilClosed() {
-        return QTest::qWaitFor([this] { return !takeWaiting(); }, kWaitMs);
+        return QTest::qWaitFor([this] { return !takeWaiting(); }, waitMs);
     }
 
 private:
@@ -139,7 +139,7 @@ void DistanceSimTest::start(const QStringList &arguments) {
 }
 
 QByteArray DistanceSimTest::announcedPath() {
-    if (!QTest::qWaitFor([this] { return m_sim->canReadLine(); }, kWaitMs))
+    if (!QTest::qWaitFor([this] { return m_sim->canReadLine(); }, waitMs))
         return {};
     return m_sim->readLine().trimmed();
 }
@@ -211,7 +211,7 @@ void DistanceSimTest::streamsAcceptedFramesAsLogged() {
     LineReader reader(path);
     QVERIFY(reader.isOpen());
     QVERIFY(reader.readUntilClosed());
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, waitMs);
     QCOMPARE(m_sim->exitCode(), 0);
 
     const QList<QByteArray> logged = loggedFrames(logPath());
@@ -321,7 +321,7 @@ void DistanceSimTest::unplugAnnouncesFreshLine() {
     LineReader after(announcedPath());
     QVERIFY(after.isOpen());
     QVERIFY(after.readUntilClosed());
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, waitMs);
     QCOMPARE(m_sim->exitCode(), 0);
 
     const QList<QByteArray> logged = loggedFrames(logPath());
@@ -345,9 +345,9 @@ void DistanceSimTest::linkFollowsTheLine() {
         QVERIFY(reader.isOpen());
         QVERIFY(reader.readUntilClosed());
         received += reader.received();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), waitMs);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->state(), QProcess::NotRunning, waitMs);
     QCOMPARE(m_sim->exitCode(), 0);
     QCOMPARE(received, loggedFrames(logPath()).join());
 
@@ -366,7 +366,7 @@ void DistanceSimTest::terminateEndsCleanly() {
     start({QStringLiteral("--rate"), QStringLiteral("100"), QStringLiteral("--log"), logPath()});
     LineReader reader(announcedPath());
     QVERIFY(reader.isOpen());
-    QTRY_VERIFY_WITH_TIMEOUT((reader.takeWaiting(), reader.received().count('E') >= 3), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((reader.takeWaiting(), reader.received().count('E') >= 3), waitMs);
 
     m_sim->terminate();
     QVERIFY(m_sim->waitForFinished());

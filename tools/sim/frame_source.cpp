@@ -7,15 +7,15 @@ namespace {
 
 // The device's clock reads this at power-on and after a restart; well above the logger's 110 ms threshold, so the
 // very first frame is accepted.
-constexpr std::int64_t kClockStartMs = 1000;
+constexpr std::int64_t clockStartMs = 1000;
 
-constexpr int kSteadyDistance = 250;
-constexpr int kRampLow = 10;
-constexpr int kRampHigh = 1000;
-constexpr int kSineCentre = 500;
-constexpr int kSineAmplitude = 300;
-constexpr int kSineNoise = 20;
-constexpr int kCycleSeconds = 10;
+constexpr int steadyDistance = 250;
+constexpr int rampLow = 10;
+constexpr int rampHigh = 1000;
+constexpr int sineCentre = 500;
+constexpr int sineAmplitude = 300;
+constexpr int sineNoise = 20;
+constexpr int cycleSeconds = 10;
 
 bool mayBeGarbage(unsigned char byte) {
     return byte != 'Y' && byte != 'T' && byte != 'E' && !(byte >= '0' && byte <= '9');
@@ -28,26 +28,26 @@ FrameSource::FrameSource(Pattern pattern, int rate, Clock::time_point powerOn)
 
 std::string FrameSource::frame(std::int64_t index, Clock::time_point at) {
     const auto deviceMs =
-        kClockStartMs + std::chrono::duration_cast<std::chrono::milliseconds>(at - m_clockBase).count();
+        clockStartMs + std::chrono::duration_cast<std::chrono::milliseconds>(at - m_clockBase).count();
     return "YY" + std::to_string(distance(index)) + "T" + std::to_string(deviceMs) + "E";
 }
 
 // The distance follows the frame number, not the wall clock, so pauses and waits for a reader do not bend the curve.
 int FrameSource::distance(std::int64_t index) {
-    const std::int64_t framesPerCycle = std::int64_t{kCycleSeconds} * m_rate;
+    const std::int64_t framesPerCycle = std::int64_t{cycleSeconds} * m_rate;
     const std::int64_t step = index % framesPerCycle;
     switch (m_pattern) {
     case Pattern::Steady:
-        return kSteadyDistance;
+        return steadyDistance;
     case Pattern::Ramp:
-        return kRampLow + static_cast<int>(step * (kRampHigh - kRampLow) / framesPerCycle);
+        return rampLow + static_cast<int>(step * (rampHigh - rampLow) / framesPerCycle);
     case Pattern::Sine: {
         const double phase = 2 * std::numbers::pi * static_cast<double>(step) / static_cast<double>(framesPerCycle);
-        const int noise = std::uniform_int_distribution<int>(-kSineNoise, kSineNoise)(m_random);
-        return kSineCentre + static_cast<int>(std::lround(kSineAmplitude * std::sin(phase))) + noise;
+        const int noise = std::uniform_int_distribution<int>(-sineNoise, sineNoise)(m_random);
+        return sineCentre + static_cast<int>(std::lround(sineAmplitude * std::sin(phase))) + noise;
     }
     }
-    return kSteadyDistance;
+    return steadyDistance;
 }
 
 std::string FrameSource::garbage() {

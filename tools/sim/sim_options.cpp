@@ -46,10 +46,10 @@ Pattern parsePattern(std::string_view text) {
 using ValueSetter = std::function<void(SimOptions &, std::string_view option, std::string_view value)>;
 using FlagSetter = std::function<void(SimOptions &)>;
 
-constexpr std::int64_t kMaxFrames = std::int64_t{1} << 40;
-constexpr int kMaxMs = 3'600'000;
-constexpr int kMinBaud = 300;
-constexpr int kMaxBaud = 4'000'000;
+constexpr std::int64_t maxFrames = std::int64_t{1} << 40;
+constexpr int maxMs = 3'600'000;
+constexpr int minBaud = 300;
+constexpr int maxBaud = 4'000'000;
 
 const std::map<std::string_view, ValueSetter> &valueOptions() {
     static const std::map<std::string_view, ValueSetter> options = {
@@ -63,7 +63,7 @@ const std::map<std::string_view, ValueSetter> &valueOptions() {
          [](SimOptions &o, std::string_view n, std::string_view v) { o.rate = parseSmallInteger(n, v, 1, 2000); }},
         {"--pattern", [](SimOptions &o, std::string_view, std::string_view v) { o.pattern = parsePattern(v); }},
         {"--count",
-         [](SimOptions &o, std::string_view n, std::string_view v) { o.count = parseInteger(n, v, 1, kMaxFrames); }},
+         [](SimOptions &o, std::string_view n, std::string_view v) { o.count = parseInteger(n, v, 1, maxFrames); }},
         {"--duration", [](SimOptions &o, std::string_view n, std::string_view v) { o.duration = parseSeconds(n, v); }},
         {"--log", [](SimOptions &o, std::string_view, std::string_view v) { o.logPath = v; }},
         {"--link",
@@ -73,19 +73,19 @@ const std::map<std::string_view, ValueSetter> &valueOptions() {
              o.linkPath = v;
          }},
         {"--restart-every", [](SimOptions &o, std::string_view n,
-                               std::string_view v) { o.restartEvery = parseInteger(n, v, 1, kMaxFrames); }},
+                               std::string_view v) { o.restartEvery = parseInteger(n, v, 1, maxFrames); }},
         {"--burst",
          [](SimOptions &o, std::string_view n, std::string_view v) { o.burst = parseSmallInteger(n, v, 1, 10000); }},
         {"--pause-every", [](SimOptions &o, std::string_view n,
-                             std::string_view v) { o.pauseEvery = parseInteger(n, v, 1, kMaxFrames); }},
+                             std::string_view v) { o.pauseEvery = parseInteger(n, v, 1, maxFrames); }},
         {"--pause-ms",
-         [](SimOptions &o, std::string_view n, std::string_view v) { o.pauseMs = parseSmallInteger(n, v, 1, kMaxMs); }},
+         [](SimOptions &o, std::string_view n, std::string_view v) { o.pauseMs = parseSmallInteger(n, v, 1, maxMs); }},
         {"--unplug-after", [](SimOptions &o, std::string_view n,
-                              std::string_view v) { o.unplugAfter = parseInteger(n, v, 1, kMaxFrames); }},
-        {"--unplug-ms", [](SimOptions &o, std::string_view n,
-                           std::string_view v) { o.unplugMs = parseSmallInteger(n, v, 0, kMaxMs); }},
+                              std::string_view v) { o.unplugAfter = parseInteger(n, v, 1, maxFrames); }},
+        {"--unplug-ms",
+         [](SimOptions &o, std::string_view n, std::string_view v) { o.unplugMs = parseSmallInteger(n, v, 0, maxMs); }},
         {"--baud", [](SimOptions &o, std::string_view n,
-                      std::string_view v) { o.baud = parseSmallInteger(n, v, kMinBaud, kMaxBaud); }},
+                      std::string_view v) { o.baud = parseSmallInteger(n, v, minBaud, maxBaud); }},
         {"--packet-ms",
          [](SimOptions &o, std::string_view n, std::string_view v) { o.packetMs = parseSmallInteger(n, v, 1, 1000); }},
     };
