@@ -3,6 +3,7 @@
 #include "command_error.h"
 #include "device_name.h"
 #include "port_list.h"
+#include "receive_queue.h"
 #include "tcomsetupfrm.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include <utility>
 
 namespace {
+
+// Bytes the system has received already transfer at once; the bound only guards against a driver that stalls.
+constexpr int queuedTransferWaitMs = 100;
 
 QSerialPort::DataBits lineDataBits(TDataBits bits) {
     switch (bits) {
@@ -178,13 +182,21 @@ void TSerialPort::Close() {
 }
 
 bool TSerialPort::DataAvailable() const {
-    // Bytes reach the port's buffer through the event loop, which runs between polls. Asking the device with a
-    // zero wait instead would report a time-out error on every empty poll.
-    return m_port && m_port->bytesAvailable() > 0;
+    // Bytes reach the port's buffer through the event loop, which runs between polls. The system's receive queue is
+    // looked at too: on Windows the port fetches bytes only once the driver reports a received character
+    // (WaitCommEvent), a report that some drivers, and Wine on a pseudo-terminal, never deliver.
+    return m_port && (m_port->bytesAvailable() > 0 || bytesHeldBySystem(*m_port) > 0);
 }
 
 QByteArray TSerialPort::ReadData() {
     if (!m_port)
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));
-    return m_port->readAll();
+    QByteArray chunk = m_port->readAll();
+    if (bytesHeldBySystem(*m_port) > 0) {
+        // Reading lets the port fetch from the system again; the wait covers only the transfer of bytes received
+        // already. Should it run out, they come with the next poll.
+        m_port->waitForReadyRead(queuedTransferWaitMs);
+        chunk += m_port->readAll();
+    }
+    return chunk;
 }
