@@ -118,7 +118,7 @@ REG
 "$wine" regedit /S "C:\\windows-check.reg" >/dev/null 2>&1
 rm -f "$regedit_file"
 # The serial driver reads the ports at start-up: start the prefix again, and keep its server running for the tests.
-"$wineserver" -k
+"$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
 "$wineserver" -p >/dev/null 2>&1
 "$wine" wineboot >/dev/null 2>&1
