@@ -10,6 +10,9 @@ if(WIN32)
     target_sources(distance-logger PRIVATE ${LOGGER_RC})
     # The resource compiler looks for the icon and manifest beside the script.
     set_property(SOURCE ${LOGGER_RC} APPEND PROPERTY INCLUDE_DIRECTORIES ${LOGGER_RESOURCES}/windows)
+    set_property(SOURCE ${LOGGER_RC} APPEND PROPERTY COMPILE_DEFINITIONS
+        LOGGER_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} LOGGER_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+        LOGGER_VERSION_PATCH=${PROJECT_VERSION_PATCH})
     if(MSVC)
         # The MSVC linker writes a manifest of its own; handed ours, it merges the two instead of clashing.
         target_sources(distance-logger PRIVATE ${LOGGER_RESOURCES}/windows/distance-logger.manifest)

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the desktop checks need, only those that are missing.
+#   scripts/install-deps.sh [windows] [qt-mingw-source]
+# windows: what the Windows check adds (scripts/windows-check.sh): the MinGW-w64 cross compiler, Wine and Wine's own
+# fonts. qt-mingw-source: what building Qt for MinGW from source adds (scripts/build-qt-mingw.sh).
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,16 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     xvfb xauth xdotool imagemagick python3
 )
+for group in "$@"; do
+    case $group in
+    windows) packages+=(mingw-w64 wine64 fonts-wine) ;;
+    qt-mingw-source) packages+=(libwine-dev xz-utils) ;;
+    *)
+        echo "install-deps.sh: unknown group $group" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

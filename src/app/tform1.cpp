@@ -81,9 +81,10 @@ TForm1::TForm1(QWidget *parent)
       SaveDialog1(new QFileDialog(this, QStringLiteral("Save file as"))) {
     setupUi(this);
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
-    // below it is 1221 x 465.
+    // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
+    // Windows style is a pixel more than its size hint.
     move(570, 178);
-    resize(1221, 465 + MainMenu1->sizeHint().height());
+    resize(1221, 465 + MainMenu1->heightForWidth(1221));
     applyFonts();
     QPalette grey = Image1->palette();
     grey.setColor(QPalette::Window, clGray);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QWindow>
 
 namespace {
 
@@ -77,7 +78,12 @@ SerialSettings TComSetupFrm::settings() const {
 void TComSetupFrm::centreOver(const QWidget *window) {
     if (!window)
         return;
-    QRect frame = frameGeometry();
+    // Frame over frame. The dialog has not been shown, so its own frame is not known yet; the system tells its size
+    // once the native window exists (on Windows the window style fixes it). Without it the dialog would sit low by its
+    // title bar.
+    create();
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QRect frame = geometry().marginsAdded(margins);
     frame.moveCenter(window->frameGeometry().center());
     move(frame.topLeft());
 }

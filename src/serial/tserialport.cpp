@@ -5,6 +5,7 @@
 #include "device_watch.h"
 #include "port_list.h"
 #include "port_probe.h"
+#include "receive_queue.h"
 #include "tcomsetupfrm.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <utility>
 
 namespace {
+
+// Bytes the system has received already transfer at once; the bound only guards against a driver that stalls.
+constexpr int queuedTransferWaitMs = 100;
 
 QSerialPort::DataBits lineDataBits(TDataBits bits) {
     switch (bits) {
@@ -218,9 +222,9 @@ void TSerialPort::closePort() {
 }
 
 bool TSerialPort::DataAvailable() const {
-    // Bytes reach the port's buffer through the event loop, which runs between polls. Asking the device with a
-    // zero wait instead would report a time-out error on every empty poll.
-    return m_port && m_port->bytesAvailable() > 0;
+    // Bytes reach the port's buffer through the event loop, which runs between polls; where the port would leave them
+    // with the system, the system's queue counts too.
+    return m_port && (m_port->bytesAvailable() > 0 || bytesHeldBySystem(*m_port) > 0);
 }
 
 QByteArray TSerialPort::ReadData() {
@@ -228,5 +232,12 @@ QByteArray TSerialPort::ReadData() {
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));
     // readAll() takes a 16 KiB block for every read, however few bytes wait; at one read a millisecond the heap grows
     // and shrinks by it each time, page faults and all.
-    return m_port->read(m_port->bytesAvailable());
+    QByteArray chunk = m_port->read(m_port->bytesAvailable());
+    if (bytesHeldBySystem(*m_port) > 0) {
+        // Reading lets the port fetch from the system again; the wait covers only the transfer of bytes received
+        // already. Should it run out, they come with the next poll.
+        m_port->waitForReadyRead(queuedTransferWaitMs);
+        chunk += m_port->read(m_port->bytesAvailable());
+    }
+    return chunk;
 }

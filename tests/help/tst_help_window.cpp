@@ -226,19 +226,28 @@ void HelpWindowTest::doesNotKeepTheProgramRunning() {
     QCOMPARE(QCoreApplication::exec(), 0);
 }
 
-// With a terminal in PATH, every click starts it once, detached, with the listing command.
+// Every click starts the port viewer once, detached, with its arguments. A stand-in takes the viewer's place: on
+// Linux a terminal first in PATH, on Windows a cmd.exe in the working folder, where Windows looks before its own.
 void HelpWindowTest::buttonStartsOneViewerPerClick() {
-#ifdef Q_OS_WIN
-    QSKIP("on Windows the button starts the real cmd.exe");
-#endif
     QTemporaryDir bin;
     QVERIFY(bin.isValid());
+#ifdef Q_OS_WIN
+    QVERIFY(QFile::copy(QStringLiteral(COMMAND_RECORDER), bin.filePath(QStringLiteral("cmd.exe"))));
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(bin.path()));
+    auto restore = qScopeGuard([home] { QDir::setCurrent(home); });
+    const QString log = bin.filePath(QStringLiteral("started.txt"));
+    const QString once = QStringLiteral("cmd.exe /k devmgmt.msc\n");
+#else
     QFile terminal(bin.filePath(QStringLiteral("xterm")));
     QVERIFY(terminal.open(QIODevice::WriteOnly));
     terminal.write("#!/bin/sh\nprintf '%s|%s|%s|%s\\n' \"$1\" \"$2\" \"$3\" \"$#\" >> \"$0\".log\n");
     terminal.close();
     QVERIFY(terminal.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     auto restore = pathSetTo(bin.path());
+    const QString log = bin.filePath(QStringLiteral("xterm.log"));
+    const QString once = QStringLiteral("-e|/bin/sh|-c|4\n");
+#endif
 
     TForm3 form;
     form.show();
@@ -246,11 +255,17 @@ void HelpWindowTest::buttonStartsOneViewerPerClick() {
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
 
+    // Line by line with runs of blanks as one: Qt's Windows command line has two after the program's name, which
+    // the command interpreter reads as one.
     const auto started = [&] {
-        QFile file(bin.filePath(QStringLiteral("xterm.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        QFile file(log);
+        QString lines;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                lines += line.simplified() + u'\n';
+        }
+        return lines;
     };
-    const QString once = QStringLiteral("-e|/bin/sh|-c|4\n");
     QTRY_COMPARE(started(), once + once);
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -1,6 +1,8 @@
 #include "port_list.h"
-#include "pty_device.h"
 #include "tserialport.h"
+#ifdef Q_OS_UNIX
+#include "pty_device.h"
+#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,12 @@
 #include <functional>
 
 namespace {
+
+#ifdef Q_OS_WIN
+const QString startDevice = QStringLiteral("COM1");
+#else
+const QString startDevice = QStringLiteral("/dev/ttyUSB0");
+#endif
 
 // Answers the dialog the next ShowSetupDialog shows, as the user would. Should the answer leave it open (a failed
 // check), it is cancelled so the test cannot hang.
@@ -108,8 +116,8 @@ void TestComSetup::firstCallShowsStartValues() {
     QCOMPARE(title, QStringLiteral("Setup"));
     QCOMPARE(size, QSize(310, 272));
     QCOMPARE(groupTitle, QStringLiteral(" Settings "));
-    QCOMPARE(shown, QStringList({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("115200"), QStringLiteral("8"),
-                                 QStringLiteral("1"), QStringLiteral("None"), QStringLiteral("HardWare")}));
+    QCOMPARE(shown, QStringList({startDevice, QStringLiteral("115200"), QStringLiteral("8"), QStringLiteral("1"),
+                                 QStringLiteral("None"), QStringLiteral("HardWare")}));
     QCOMPARE(portItems, GetSerialPortNames());
     QVERIFY(portEditable);
     QVERIFY(!listsEditable);
@@ -194,6 +202,9 @@ void TestComSetup::otherEndingsChangeNothing_data() {
 }
 
 void TestComSetup::otherEndingsChangeNothing() {
+#ifndef Q_OS_UNIX
+    QSKIP("a pseudo-terminal plays the open port");
+#else
     QFETCH(int, ending);
 
     PtyDevice device;
@@ -220,9 +231,13 @@ void TestComSetup::otherEndingsChangeNothing() {
     QVERIFY(sameSettings(port, before));
     QVERIFY(port.Active());
     QCOMPARE(port.ReadData(), QByteArray("YY7T300E"));
+#endif
 }
 
 void TestComSetup::okClosesOpenPortAndOpenReopensIt() {
+#ifndef Q_OS_UNIX
+    QSKIP("a pseudo-terminal plays the open port");
+#else
     PtyDevice device;
     TSerialPort port;
     port.Device = device.path();
@@ -244,6 +259,7 @@ void TestComSetup::okClosesOpenPortAndOpenReopensIt() {
     device.write("fresh");
     QTRY_VERIFY(port.DataAvailable());
     QCOMPARE(port.ReadData(), QByteArray("fresh"));
+#endif
 }
 
 void TestComSetup::centredOverOwnerWindow() {
