@@ -155,11 +155,16 @@ def main():
         print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps.sh installs them)")
         return 77
 
+    return run_to_verdict(Session(args), dd.virtual_screen())
+
+
+def run_to_verdict(session, screen):
+    """Runs `session` on `screen` (a context that provides the X display) and returns the test's exit status; on a
+    failure the evidence stays in the session's work folder, with a screenshot."""
     # A test driver that gives up sends SIGTERM: the processes started here still get stopped.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    session = Session(args)
     try:
-        with dd.virtual_screen():
+        with screen:
             try:
                 session.run()
             except dd.Failure:

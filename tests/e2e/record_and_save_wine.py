@@ -13,10 +13,9 @@ Exit status: 0 passed, 1 failed, 77 skipped (no X tools on this machine).
 """
 
 import argparse
+import contextlib
 import os
 import shlex
-import shutil
-import signal
 import stat
 import sys
 
@@ -101,21 +100,8 @@ def main():
         print("FAILED: no X display; the Wine desktop needs the one its prefix runs on", file=sys.stderr)
         return 1
 
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    session = WineSession(args)
-    try:
-        try:
-            session.run()
-        except dd.Failure:
-            session.desktop.screenshot(os.path.join(session.work, "screen.png"))
-            raise
-        finally:
-            session.stop_processes()
-    except dd.Failure as failure:
-        print(f"FAILED: {failure}\nevidence kept in {session.work}", file=sys.stderr)
-        return 1
-    shutil.rmtree(session.work)
-    return 0
+    # Wine's desktop lives on the display its prefix was started on: the session uses that one.
+    return linux_session.run_to_verdict(WineSession(args), contextlib.nullcontext())
 
 
 if __name__ == "__main__":
