@@ -78,6 +78,10 @@ void RecoveryOfferTest::answersDecideTheFile_data() {
 
 void RecoveryOfferTest::answersDecideTheFile() {
     QFETCH(QString, answer);
+#ifdef Q_OS_WIN
+    if (answer.startsWith(QLatin1String("save")))
+        QSKIP("Windows' own file dialog takes no keys from inside the program; the end-to-end session drives it");
+#endif
     AppWindows windows;
     QTemporaryDir dir;
     const QString path = leaveRecording({{12345, 678}, {12445, 680}, {12545, 1024}});
@@ -138,6 +142,9 @@ void RecoveryOfferTest::answersDecideTheFile() {
 }
 
 void RecoveryOfferTest::failedSaveKeepsTheFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows' own file dialog takes no keys from inside the program; the end-to-end session drives it");
+#endif
     AppWindows windows;
     QTemporaryDir dir;
     const QString path = leaveRecording({{12345, 678}});
