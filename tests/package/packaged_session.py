@@ -24,7 +24,6 @@ import zipfile
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import desktop_driver as dd  # noqa: E402
 import record_and_save as linux_session  # noqa: E402
 import record_and_save_wine as wine_session  # noqa: E402
 
@@ -136,11 +135,11 @@ def setup(args):
     if os.path.exists(folder) or uninstall_entry(args) is not None:
         raise Failure(f"the prefix already has {INSTALL_FOLDER} or an uninstall entry: it is not fresh")
 
-    # An older version first, then the current one over it: the older one's own file has to go with it.
+    # An older version first, then the current one over it: the older one's own files have to go with it.
     wine(args, args.older, "/S")
-    older_file = os.path.join(folder, f"only-in-{args.older_version}.ini")
     installed_version = (uninstall_entry(args) or {}).get("DisplayVersion")
-    if not os.path.exists(older_file) or installed_version != args.older_version:
+    older_installed = files_below(folder) == files_below(args.older_files) | {"Uninstall.exe"}
+    if not older_installed or installed_version != args.older_version:
         raise Failure(f"the older setup did not install version {args.older_version} (installed: {installed_version})")
     wine(args, args.setup, "/S")
     expected = packaged_files(args.zip) | {"Uninstall.exe"}
@@ -192,15 +191,12 @@ def main():
     setup_parser.add_argument("--publisher", required=True)
     setup_parser.add_argument("--older", required=True, help="a setup program of an older version")
     setup_parser.add_argument("--older-version", required=True)
+    setup_parser.add_argument("--older-files", required=True, help="the folder of what the older setup installs")
     args = parser.parse_args()
 
-    missing = dd.missing_tools()
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps.sh installs them)")
-        return 77
-    if not os.environ.get("DISPLAY"):
-        print("FAILED: no X display; the Wine desktop needs the one its prefix runs on", file=sys.stderr)
-        return 1
+    status = wine_session.unusable_desktop()
+    if status is not None:
+        return status
     os.environ["WINEPATH"] = ""
     try:
         if args.command == "portable":
