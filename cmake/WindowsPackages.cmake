@@ -1,6 +1,6 @@
-# The Windows packages, made by CPack into build-windows/package/ from the install tree: a portable zip and an NSIS setup
-# program. The install tree is the folder a clean Windows needs: the program, the Qt plugins it loads at run time, and
-# every DLL those import that Windows itself does not have, found from their import tables.
+# The Windows packages, made by CPack into build-windows/package/ from the install tree: a portable zip and an NSIS
+# setup program. The install tree is the folder a clean Windows needs: the program, the Qt plugins it loads at run
+# time, and every DLL those import that Windows itself does not have, found from their import tables.
 
 # Plugins are loaded by name at run time, so no import table leads to them: the platform plugin, without which no
 # window opens, and the style plugin, without which the widgets fall back to the plain Windows 95 look. No image

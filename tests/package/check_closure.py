@@ -49,11 +49,11 @@ def program_folder(folder):
 
 def check(folder, objdump):
     """The faults of the package whose program lies in `folder`, and what each DLL of it is there for."""
-    files = {}
+    files = set()
     for top, _, names in os.walk(folder):
         for name in names:
             if name.lower().endswith((".exe", ".dll")):
-                files[os.path.relpath(os.path.join(top, name), folder).replace(os.sep, "/")] = None
+                files.add(os.path.relpath(os.path.join(top, name), folder).replace(os.sep, "/"))
     shipped = {path.lower(): path for path in files if "/" not in path}
     system = windows_dlls()
     faults = []
