@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -77,8 +78,10 @@ public:
     explicit TickGaps(TickTimer *timer) {
         m_connection = QObject::connect(timer, &TickTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0)
-                m_longestNs = std::max(m_longestNs, now - m_last);
+            if (m_last >= 0 && now - m_last > m_longestNs) {
+                m_longestNs = now - m_last;
+                m_longestEndNs = now;
+            }
             m_last = now;
             ++m_ticks;
         });
@@ -86,6 +89,8 @@ public:
     }
     ~TickGaps() { QObject::disconnect(m_connection); }
     double longestMs() const { return double(m_longestNs) / 1e6; }
+    // When the longest gap ended, counted from the start of watching.
+    double longestEndS() const { return double(m_longestEndNs) / 1e9; }
     qint64 ticks() const { return m_ticks; }
 
 private:
@@ -93,7 +98,70 @@ private:
     QMetaObject::Connection m_connection;
     qint64 m_last = -1;
     qint64 m_longestNs = 0;
+    qint64 m_longestEndNs = 0;
     qint64 m_ticks = 0;
+};
+
+double threadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// The longest time one event took on the user-interface thread, nested events included in the outermost, by the clock
+// and in the thread's own processor time: the second is what the program itself held the thread for, apart from the
+// time the system gave to other processes meanwhile.
+class StallTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (m_depth > 0 || !m_watching)
+            return QApplication::notify(receiver, event);
+        const char *className = receiver->metaObject()->className();
+        const int type = int(event->type());
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = threadCpuNs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double cpuNs = threadCpuNs() - cpuBefore;
+        const qint64 ns = clock.nsecsElapsed();
+        --m_depth;
+        const QByteArray what = QByteArray(className) + " event " + QByteArray::number(type);
+        if (ns > m_longestNs) {
+            m_longestNs = ns;
+            m_longest = what;
+        }
+        if (cpuNs > m_longestCpuNs) {
+            m_longestCpuNs = cpuNs;
+            m_longestCpu = what;
+        }
+        return handled;
+    }
+    // Watching anew forgets the longest event seen before.
+    void watch(bool on) {
+        if (on && !m_watching) {
+            m_longestNs = 0;
+            m_longest.clear();
+            m_longestCpuNs = 0;
+            m_longestCpu.clear();
+        }
+        m_watching = on;
+    }
+    // "12.3 ms (TForm1 event 77), cpu 4.5 ms (TForm2 event 12)"
+    QByteArray longest() const {
+        return QByteArray::number(double(m_longestNs) / 1e6, 'f', 1) + " ms (" + m_longest + "), cpu " +
+               QByteArray::number(m_longestCpuNs / 1e6, 'f', 1) + " ms (" + m_longestCpu + ')';
+    }
+
+private:
+    bool m_watching = false;
+    int m_depth = 0;
+    qint64 m_longestNs = 0;
+    QByteArray m_longest;
+    double m_longestCpuNs = 0;
+    QByteArray m_longestCpu;
 };
 
 } // namespace
@@ -119,7 +187,7 @@ int main(int argc, char *argv[]) {
                 std::getenv("SLOW_DISK_BYTES_PER_S"), std::getenv("SLOW_DISK_FLUSH_MS"));
 
     VirtualDisplay display(!offscreen);
-    QApplication app(argc, argv);
+    StallTimedApplication app(argc, argv);
     QTemporaryDir work;
     AppWindows windows;
     windows.form1.show();
@@ -132,6 +200,19 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     runEventsFor(500);
+
+    // For comparison, the same while only recording: on a loaded machine the gaps between ticks include time the
+    // system gave to other processes.
+    constexpr int referenceMs = 10000;
+    {
+        TickGaps gaps(windows.in1<TickTimer>("Timer1"));
+        app.watch(true);
+        runEventsFor(referenceMs);
+        app.watch(false);
+        std::printf("recording without a save for %d s: longest_tick_gap_ms=%.1f longest_event=%s\n",
+                    referenceMs / 1000, gaps.longestMs(), app.longest().constData());
+        std::fflush(stdout);
+    }
 
     // Stopped, the store is filled to the save's size with samples like the device's, plotted in the chart as well.
     auto *startStop = windows.in1<QPushButton>("Button3");
@@ -183,12 +264,14 @@ int main(int argc, char *argv[]) {
     const QPointer<QDialog> progress = windows.form1.findChild<QDialog *>(QStringLiteral("SaveProgressDialog"));
     const qint32 sentBefore = readLog(logPath).latest;
     startStop->click();
+    app.watch(true);
     long residentPeak = residentMiB();
     while (progress) {
         runEventsFor(50);
         residentPeak = std::max(residentPeak, residentMiB());
     }
     const double saveSeconds = double(clock.nsecsElapsed()) / 1e9;
+    app.watch(false);
     const double longestGapMs = gaps.longestMs();
     const qint64 ticks = gaps.ticks();
     const qint32 sentLast = readLog(logPath).latest;
@@ -216,10 +299,11 @@ int main(int argc, char *argv[]) {
     std::printf("snapshot: ns_per_snapshot=%.1f (checksum %lld)\n", snapshotNs, static_cast<long long>(held % 7));
     std::printf("save on its own thread: rows=%d bytes=%lld last_row=\"%s\" save_s=%.2f ratio_to_old_way=%.3f\n", rows,
                 static_cast<long long>(bytes), lastRow.constData(), saveSeconds, saveSeconds / oldWaySeconds);
-    std::printf("during the save: ticks=%lld longest_tick_gap_ms=%.1f frames_sent=%lld frames_stored=%lld "
-                "stored_share=%.4f\n",
-                static_cast<long long>(ticks), longestGapMs, static_cast<long long>(sent),
+    std::printf("during the save: ticks=%lld longest_tick_gap_ms=%.1f (ended at %.2f s) frames_sent=%lld "
+                "frames_stored=%lld stored_share=%.4f\n",
+                static_cast<long long>(ticks), longestGapMs, gaps.longestEndS(), static_cast<long long>(sent),
                 static_cast<long long>(stored), sent > 0 ? double(stored) / double(sent) : 0.0);
+    std::printf("during the save: longest_event=%s\n", app.longest().constData());
     std::printf("resident memory (MiB): before_save=%ld peak_during_save_with_start=%ld after_save=%ld\n",
                 residentBefore, residentPeak, residentAfter);
     return 0;

@@ -356,7 +356,7 @@ void TForm1::saveEnded() {
     const ExportResult result = job->result();
     const AfterSave after = std::exchange(m_afterSave, AfterSave::KeepRunning);
     // Samples stored since the save command, or a new recording with samples, are still unsaved.
-    if (result.ok() && m_state.samples() == job->samples().block && m_state.T1 == job->rows())
+    if (result.ok() && job->writes(m_state.snapshot()))
         m_unsavedSamples = false;
     if (!result.ok() && !result.cancelled)
         throw CommandError(result.message);

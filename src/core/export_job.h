@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QThread;
 
 // One measurement file written on a thread of its own, from a snapshot of the samples, so that the thread that starts
@@ -27,8 +29,9 @@ public:
     void cancel();
 
     QString path() const { return m_path; }
-    const SampleSnapshot &samples() const { return m_samples; }
     qint64 rows() const { return m_samples.count; }
+    // Whether the job writes exactly these samples: nothing was recorded since it started.
+    bool writes(const SampleSnapshot &samples) const;
     qint64 rowsWritten() const { return m_progress.rowsWritten(); }
     // Meaningful once finished() has been emitted.
     const ExportResult &result() const { return m_result; }
@@ -40,7 +43,9 @@ private:
     QString m_path;
     ClockTime m_start;
     ClockTime m_end;
+    // Read by the job's thread, which lets go of the block when it is done.
     SampleSnapshot m_samples;
+    std::weak_ptr<const SampleBlock> m_block;
     ExportProgress m_progress;
     // Written by the job's thread before it ends, read only after finished().
     ExportResult m_result;

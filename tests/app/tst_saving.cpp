@@ -400,14 +400,16 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
 
 void SavingTest::closingDuringASave_data() {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("questions");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
 
-    QTest::newRow("wait for the save") << QStringLiteral("Wait") << true << true;
-    QTest::newRow("cancel the save, then discard") << QStringLiteral("Cancel the save") << true << false;
-    QTest::newRow("keep the program open") << QStringLiteral("Keep the program open") << false << true;
+    // Once the save is complete nothing is unsaved, and the program closes without asking again.
+    QTest::newRow("wait for the save") << QStringLiteral("Wait") << 1 << true << true;
+    QTest::newRow("cancel the save, then discard") << QStringLiteral("Cancel the save") << 2 << true << false;
+    QTest::newRow("keep the program open") << QStringLiteral("Keep the program open") << 1 << false << true;
     // Not a question: the save from the close question is stopped in its progress dialog.
-    QTest::newRow("close question's save cancelled") << QStringLiteral("progress: Cancel") << false << false;
+    QTest::newRow("close question's save cancelled") << QStringLiteral("progress: Cancel") << 1 << false << false;
 }
 
 void SavingTest::closingDuringASave() {
@@ -453,6 +455,7 @@ void SavingTest::closingDuringASave() {
     QTRY_COMPARE(!windows.form1.isVisible(), closed);
     QCOMPARE(QFile::exists(target), saved);
     QCOMPARE(entries(m_dir->path()), saved ? QStringList{QStringLiteral("run.csv")} : QStringList());
+    QTEST(int(asked.size()), "questions");
 }
 
 QTEST_MAIN(SavingTest)
