@@ -4,6 +4,7 @@
 #include "file_size_limit.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "running_save.h"
 #include "save_gate.h"
 
 #include <QDialogButtonBox>
@@ -44,16 +45,6 @@ void cancelDialog(QWidget *dialog) {
 // Everything in a folder, hidden files included: an unfinished save's file starts with a dot.
 QStringList entries(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// The progress dialog of the running save, shown or not; null when no save runs.
-QDialog *saveProgress(AppWindows &windows) {
-    return windows.form1.findChild<QDialog *>(QStringLiteral("SaveProgressDialog"));
-}
-
-// The file is written on a thread of its own; the save has ended once its progress dialog is gone.
-void waitForSaveEnd(AppWindows &windows) {
-    QTRY_VERIFY(!saveProgress(windows));
 }
 
 void clickButton(QWidget *window, const QString &text) {
