@@ -6,7 +6,7 @@
 // gap between polling ticks during the save, the share of the frames sent during the save that were stored, what
 // taking the save's snapshot costs, and the resident memory. Prints numbers; never fails.
 //
-// Usage: bench_save [--offscreen] [--rows N] [--bytes-per-s B] [--flush-ms M]
+// Usage: bench_save [--offscreen] [--rows N] [--bytes-per-s B] [--flush-ms M] [--folder PARENT]
 #include "app_windows.h"
 #include "export_file.h"
 #include "port_session.h"
@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
@@ -52,18 +53,19 @@ void runEventsFor(int ms) {
 
 // The slow disk must be in place before the process starts: the first run prepares the folder and starts the
 // benchmark again with the shim preloaded. Returns only in the second run, with the folder.
-QByteArray slowFolderOrRestart(char *argv[], const char *bytesPerSecond, const char *flushMs) {
+QByteArray slowFolderOrRestart(char *argv[], const QByteArray &parent, const char *bytesPerSecond,
+                               const char *flushMs) {
     if (const char *folder = std::getenv("SLOW_DISK_DIR")) {
         // The simulator and the X server need no slow disk.
         unsetenv("LD_PRELOAD");
         return folder;
     }
-    char folder[] = "/tmp/bench_save-XXXXXX";
-    if (!mkdtemp(folder)) {
+    QByteArray folder = parent + "/bench_save-XXXXXX";
+    if (!mkdtemp(folder.data())) {
         std::perror("mkdtemp");
         std::exit(1);
     }
-    setenv("SLOW_DISK_DIR", folder, 1);
+    setenv("SLOW_DISK_DIR", folder.constData(), 1);
     setenv("SLOW_DISK_BYTES_PER_S", bytesPerSecond, 1);
     setenv("SLOW_DISK_FLUSH_MS", flushMs, 1);
     setenv("LD_PRELOAD", SHIM_PATH, 1);
@@ -171,6 +173,9 @@ int main(int argc, char *argv[]) {
     qint32 rows = RecordingState::capacity;
     const char *bytesPerSecond = "20000000";
     const char *flushMs = "3000";
+    // In memory by default, so that the slowness is the shim's alone: on a disk of its own, the machine's real flush of
+    // the quarter gigabyte written comes on top.
+    QByteArray parent = QFileInfo::exists(QStringLiteral("/dev/shm")) ? "/dev/shm" : "/tmp";
     for (int i = 1; i < argc; ++i) {
         const bool valueFollows = i + 1 < argc;
         if (std::strcmp(argv[i], "--offscreen") == 0)
@@ -181,8 +186,10 @@ int main(int argc, char *argv[]) {
             bytesPerSecond = argv[++i];
         else if (std::strcmp(argv[i], "--flush-ms") == 0 && valueFollows)
             flushMs = argv[++i];
+        else if (std::strcmp(argv[i], "--folder") == 0 && valueFollows)
+            parent = argv[++i];
     }
-    const QString slowFolder = QString::fromLocal8Bit(slowFolderOrRestart(argv, bytesPerSecond, flushMs));
+    const QString slowFolder = QString::fromLocal8Bit(slowFolderOrRestart(argv, parent, bytesPerSecond, flushMs));
     std::printf("slow disk: %s, %s bytes/s, flush %s ms\n", qPrintable(slowFolder),
                 std::getenv("SLOW_DISK_BYTES_PER_S"), std::getenv("SLOW_DISK_FLUSH_MS"));
 
