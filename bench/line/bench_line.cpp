@@ -7,14 +7,12 @@
 // Usage: bench_line [--offscreen] [--seconds S] [--periods 1,2,...] [--rates 100,...]
 #include "app_windows.h"
 #include "port_session.h"
+#include "simulated_device.h"
 #include "tick_timer.h"
 #include "virtual_display.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QHash>
-#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,8 +22,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int baud = 115200;
 
 QList<int> numbers(const char *commaSeparated) {
     QList<int> values;
@@ -55,51 +51,6 @@ template <typename Timer> double bareTicksPerSecond() {
     clock.start();
     runEventsFor(2000);
     return double(ticks) / (double(clock.nsecsElapsed()) / 1e9);
-}
-
-// The device: the simulator on a pseudo-terminal, logging every frame it sends.
-class Device {
-public:
-    Device(int rate, const QString &logPath) {
-        m_sim.setStandardErrorFile(QProcess::nullDevice());
-        m_sim.start(QStringLiteral(SIM_PATH),
-                    {QStringLiteral("--rate"), QString::number(rate), QStringLiteral("--baud"), QString::number(baud),
-                     QStringLiteral("--pattern"), QStringLiteral("ramp"), QStringLiteral("--log"), logPath});
-        if (m_sim.waitForStarted() && m_sim.waitForReadyRead(10000))
-            m_path = QString::fromLocal8Bit(m_sim.readLine().trimmed());
-    }
-    ~Device() {
-        m_sim.terminate();
-        if (!m_sim.waitForFinished(5000))
-            m_sim.kill();
-    }
-    QString path() const { return m_path; }
-
-private:
-    QProcess m_sim;
-    QString m_path;
-};
-
-// Device time -> distance of every frame logged so far, and the latest device time.
-struct Log {
-    QHash<qint32, qint32> frames;
-    qint32 latest = 0;
-};
-
-Log readLog(const QString &logPath) {
-    Log log;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return log;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype t = line.indexOf('T');
-        if (!line.startsWith("YY") || t <= 2 || !line.endsWith('E'))
-            continue;
-        const qint32 time = line.mid(t + 1, line.size() - t - 2).toInt();
-        log.frames.insert(time, line.mid(2, t - 2).toInt());
-        log.latest = std::max(log.latest, time);
-    }
-    return log;
 }
 
 struct Cell {
@@ -202,7 +153,7 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
     for (int rate : ratesPerSecond) {
         const QString logPath = work.filePath(QStringLiteral("sent-%1.log").arg(rate));
-        Device device(rate, logPath);
+        SimulatedDevice device(rate, logPath);
         if (device.path().isEmpty() || !runPortCommand(windows, device.path()).isEmpty()) {
             std::printf("the simulator's port could not be opened\n");
             return 1;

@@ -2,11 +2,12 @@
 
 #include "command_error.h"
 #include "error_box.h"
-#include "export_file.h"
+#include "export_job.h"
 #include "handler_guard.h"
 #include "readout.h"
 #include "recovery_folder.h"
 #include "repaint_throttle.h"
+#include "save_progress_dialog.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tick_timer.h"
@@ -15,10 +16,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTime>
+#include <QTimer>
+
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -174,11 +180,21 @@ void TForm1::FormCreate() {
 void TForm1::closeEvent(QCloseEvent *event) {
     event->ignore();
     runGuarded([&] {
+        // A save whose file is in place already, though its end has not come round yet, ends now; the closing
+        // follows it as it would have, with no question about a running save.
+        if (m_save && m_save->isDone()) {
+            if (m_afterSave == AfterSave::KeepRunning)
+                m_afterSave = AfterSave::CloseAgain;
+            saveEnded();
+            return;
+        }
+        if (m_save) {
+            askAboutRunningSave();
+            return;
+        }
         if (mayClose()) {
-            // Saved or not wanted: nothing is left for the next start to offer.
-            m_recovery->discard();
             event->accept();
-            QCoreApplication::quit();
+            endRun();
         }
     });
 }
@@ -213,6 +229,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
+    if (m_save) {
+        m_saveProgress->bringForward();
+        return;
+    }
     saveSamples();
 }
 
@@ -333,12 +353,35 @@ bool TForm1::saveSamples() {
         return false;
     const QString path = SaveDialog1->selectedFiles().constFirst();
     m_state.setSaveTime(ClockTime::now());
-    const ExportResult result = writeMeasurementFile(path, m_state.startTime(), m_state.saveTime(),
-                                                     m_state.storedTimes(), m_state.storedDistances());
-    if (!result.ok())
-        throw CommandError(result.message);
-    m_unsavedSamples = false;
+    // The samples present now, held without a copy: the recording goes on meanwhile, Start and Clear included.
+    m_save = new ExportJob(path, m_state.startTime(), m_state.saveTime(), m_state.snapshot(), this);
+    m_saveProgress = new SaveProgressDialog(*m_save, this);
+    connect(m_save, &ExportJob::finished, this, [this, job = m_save] {
+        // Closing may have taken up this save's end already.
+        if (m_save == job)
+            runGuarded([this] { saveEnded(); });
+    });
+    m_save->start();
     return true;
+}
+
+void TForm1::saveEnded() {
+    // Still inside the job's signal: the job goes once control is back in the event loop.
+    ExportJob *job = std::exchange(m_save, nullptr);
+    job->deleteLater();
+    delete std::exchange(m_saveProgress, nullptr);
+    const ExportResult result = job->result();
+    const AfterSave after = std::exchange(m_afterSave, AfterSave::KeepRunning);
+    // Samples stored since the save command, or a new recording with samples, are still unsaved.
+    if (result.ok() && job->writes(m_state.snapshot()))
+        m_unsavedSamples = false;
+    if (!result.ok() && !result.cancelled)
+        throw CommandError(result.message);
+    if (result.ok() && after == AfterSave::EndRun)
+        endRun();
+    else if (after == AfterSave::CloseAgain)
+        // Not at once: this may run inside the close event's own question, where a new close would be ignored.
+        QTimer::singleShot(0, this, &TForm1::close);
 }
 
 bool TForm1::mayClose() {
@@ -352,12 +395,54 @@ bool TForm1::mayClose() {
     question.setDefaultButton(QMessageBox::Save);
     switch (question.exec()) {
     case QMessageBox::Save:
-        return saveSamples();
+        if (saveSamples())
+            m_afterSave = AfterSave::EndRun;
+        return false;
     case QMessageBox::Discard:
         return true;
     default:
         return false;
     }
+}
+
+void TForm1::askAboutRunningSave() {
+    QMessageBox question(QMessageBox::Question, ErrorBox::title(),
+                         QStringLiteral("The samples are still being saved to %1.\nWait for the save to end before "
+                                        "closing, or cancel it?")
+                             .arg(QDir::toNativeSeparators(m_save->path())),
+                         QMessageBox::NoButton, this);
+    QPushButton *wait = question.addButton(QStringLiteral("&Wait"), QMessageBox::AcceptRole);
+    QPushButton *cancel = question.addButton(QStringLiteral("&Cancel the save"), QMessageBox::DestructiveRole);
+    QPushButton *keepOpen = question.addButton(QStringLiteral("&Keep the program open"), QMessageBox::RejectRole);
+    question.setDefaultButton(wait);
+    question.setEscapeButton(keepOpen);
+    question.exec();
+    const QAbstractButton *answer = question.clickedButton();
+    // The save may have ended while the question was open, and the run with it.
+    if (isHidden())
+        return;
+    if (answer == keepOpen) {
+        m_afterSave = AfterSave::KeepRunning;
+        return;
+    }
+    if (!m_save) {
+        // The save ended while the question was open; closing goes on as if it had ended before.
+        QTimer::singleShot(0, this, &TForm1::close);
+        return;
+    }
+    if (answer == cancel) {
+        m_save->cancel();
+        m_afterSave = AfterSave::CloseAgain;
+    } else if (answer == wait && m_afterSave == AfterSave::KeepRunning) {
+        m_afterSave = AfterSave::CloseAgain;
+    }
+}
+
+void TForm1::endRun() {
+    // Saved or not wanted: nothing is left for the next start to offer.
+    m_recovery->discard();
+    hide();
+    QCoreApplication::quit();
 }
 
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.

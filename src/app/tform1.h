@@ -10,7 +10,9 @@
 
 #include <memory>
 
+class ExportJob;
 class QFileDialog;
+class SaveProgressDialog;
 class TickTimer;
 class TSerialPort;
 
@@ -53,10 +55,19 @@ private:
     void setRecording(bool on);
     void resetRecording();
     void storeAcceptedSample();
-    // False when the user cancelled the save dialog; a failed save throws.
+    // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in
+    // saveEnded().
     bool saveSamples();
-    // Asks what to do with samples recorded since the last save; false keeps the program running.
+    // Runs on this thread once the save's thread is done; a failed save throws.
+    void saveEnded();
+    // Asks what to do with samples recorded since the last save; true when the run may end now. Save answers later:
+    // the run ends once the file is complete and good.
     bool mayClose();
+    // Closing while a save runs: wait for it, cancel it, or keep the program open.
+    void askAboutRunningSave();
+    // The one way out of the run once the close question is settled: the samples were saved, discarded, or none were
+    // unsaved. Whatever must go with the run (a recovery file of the recording) goes here.
+    void endRun();
     void showDeviceLost(const QString &device);
     void showDeviceBack(const QString &device);
     void startRecoveryFile(qint64 startedAtMs);
@@ -68,6 +79,12 @@ private:
     RecordingState m_state;
     AcquisitionStep m_acquisition;
     bool m_unsavedSamples = false;
+    // The save being written, and its progress dialog; null while none runs. One save at a time.
+    ExportJob *m_save = nullptr;
+    SaveProgressDialog *m_saveProgress = nullptr;
+    // What the end of the running save leads to: nothing more, the close question again, or the end of the run.
+    enum class AfterSave { KeepRunning, CloseAgain, EndRun };
+    AfterSave m_afterSave = AfterSave::KeepRunning;
     DeviceNotice m_deviceNotice{this};
     // Written as the samples arrive, so that a crash loses at most the last moments of the recording.
     std::unique_ptr<RecoveryWriter> m_recovery;

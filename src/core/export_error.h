@@ -45,11 +45,14 @@ int exportErrorCode(int windowsError);
 int windowsErrorFromErrno(int errnum);
 #endif
 
-// What an export attempt ended with: code 0 and no message on success.
+// What an export attempt ended with: code 0 and no message on success. A stop on request is neither a success nor an
+// error the user must be told of: code 0, no message, and cancelled set.
 struct ExportResult {
     int code = 0;
     QString message;
+    bool cancelled = false;
 
-    bool ok() const { return code == 0; }
+    bool ok() const { return code == 0 && !cancelled; }
     static ExportResult failure(int code) { return {code, exportErrorMessage(code)}; }
+    static ExportResult cancellation() { return {0, QString(), true}; }
 };

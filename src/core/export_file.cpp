@@ -27,18 +27,13 @@ class BufferedOutput {
 public:
     explicit BufferedOutput(ReplacementFile &file) : m_file(file), m_data(new char[bufferSize]) {}
 
-    // Space for size more bytes, or null when making room failed.
-    char *reserve(std::size_t size) {
-        if (m_error == 0 && bufferSize - m_used < size)
-            flush();
-        return m_error == 0 ? m_data.get() + m_used : nullptr;
-    }
+    bool hasRoom(std::size_t size) const { return bufferSize - m_used >= size; }
+    char *space() { return m_data.get() + m_used; }
     void advance(const char *end) { m_used = std::size_t(end - m_data.get()); }
     bool append(const QByteArray &bytes) {
-        char *space = reserve(std::size_t(bytes.size()));
-        if (!space)
+        if (!hasRoom(std::size_t(bytes.size())) && flush() != 0)
             return false;
-        advance(std::copy(bytes.cbegin(), bytes.cend(), space));
+        advance(std::copy(bytes.cbegin(), bytes.cend(), space()));
         return true;
     }
     // Returns the operating-system error that ended the output, 0 while there is none.
@@ -56,6 +51,14 @@ private:
     std::size_t m_used = 0;
     int m_error = 0;
 };
+
+// What writeLines returns when it stopped on request; operating-system errors are all positive.
+constexpr int stoppedOnRequest = -1;
+
+std::function<void()> &blockHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 QByteArray clockLine(QLatin1String label, const ClockTime &time) {
     const QString line = label % L0(time.hour) % QLatin1Char(':') % L0(time.minute) % QLatin1Char(':') %
@@ -76,41 +79,67 @@ char *formatRow(char *out, std::size_t number, qint32 time, qint32 distance) {
     return out;
 }
 
-// Returns an operating-system error in Windows numbering, 0 on success.
+// Hands the buffered block, which ends with row `rows`, to the file. Returns an operating-system error in Windows
+// numbering, stoppedOnRequest, or 0 to go on.
+int handOverBlock(BufferedOutput &out, std::size_t rows, ExportProgress &progress) {
+    if (const int error = out.flush())
+        return error;
+    progress.setRowsWritten(qint64(rows));
+    if (blockHook())
+        blockHook()();
+    return progress.cancelled() ? stoppedOnRequest : 0;
+}
+
+// Returns an operating-system error in Windows numbering, stoppedOnRequest, or 0 on success.
 int writeLines(ReplacementFile &file, const ClockTime &start, const ClockTime &end, std::span<const qint32> times,
-               std::span<const qint32> distances) {
+               std::span<const qint32> distances, ExportProgress &progress) {
     BufferedOutput out(file);
+    // The head is far smaller than the buffer, so it never ends a block of its own.
     const bool headWritten = out.append(clockLine(QLatin1String("Start time:"), start)) &&
                              out.append(clockLine(QLatin1String("End time:"), end)) &&
                              out.append(QByteArrayLiteral("LP       ;      czas w ms        ;      odleglosc\r\n"));
     if (!headWritten)
         return out.error();
     for (std::size_t k = 0; k < times.size(); ++k) {
-        char *row = out.reserve(maxRowSize);
-        if (!row)
-            return out.error();
-        out.advance(formatRow(row, k + 1, times[k], distances[k]));
+        if (!out.hasRoom(maxRowSize)) {
+            if (const int error = handOverBlock(out, k, progress))
+                return error;
+        }
+        out.advance(formatRow(out.space(), k + 1, times[k], distances[k]));
     }
-    return out.flush();
+    return handOverBlock(out, times.size(), progress);
 }
 
 } // namespace
 
+void setExportBlockHookForTesting(std::function<void()> hook) {
+    blockHook() = std::move(hook);
+}
+
 ExportResult writeMeasurementFile(const QString &path, const ClockTime &start, const ClockTime &end,
-                                  std::span<const qint32> times, std::span<const qint32> distances) {
+                                  std::span<const qint32> times, std::span<const qint32> distances,
+                                  ExportProgress *progress) {
     Q_ASSERT(times.size() == distances.size());
     const std::size_t count = std::min(times.size(), distances.size());
 
     // No system has a file without a name, and its folder would be a guess where the temporary file must not go.
     if (path.isEmpty())
         return ExportResult::failure(ExportCode::InvalidFilename);
+    ExportProgress unwatched;
+    ExportProgress &watch = progress ? *progress : unwatched;
+    // An unfinished file is removed when this goes out of scope, so a stop needs nothing more than an early return.
     ReplacementFile file;
     int error = file.open(path);
     if (error == 0)
-        error = writeLines(file, start, end, times.first(count), distances.first(count));
+        error = writeLines(file, start, end, times.first(count), distances.first(count), watch);
     if (error == 0)
         error = file.close();
+    // The flush to the disk can take seconds; a stop asked for meanwhile still keeps the target as it was.
+    if (error == 0 && watch.cancelled())
+        error = stoppedOnRequest;
     if (error == 0)
         error = file.replaceTarget();
+    if (error == stoppedOnRequest)
+        return ExportResult::cancellation();
     return error == 0 ? ExportResult{} : ExportResult::failure(exportErrorCode(error));
 }

@@ -1,8 +1,12 @@
 #include "app_windows.h"
 #include "error_box.h"
 #include "export_file.h"
+#include "export_job.h"
+#include "file_size_limit.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "running_save.h"
+#include "save_gate.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -10,6 +14,9 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +44,21 @@ void cancelDialog(QWidget *dialog) {
     dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
 }
 
+// Everything in a folder, hidden files included: an unfinished save's file starts with a dot.
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void clickButton(QWidget *window, const QString &text) {
+    for (auto *button : window->findChildren<QAbstractButton *>()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+}
+
 } // namespace
 
 class SavingTest : public QObject {
@@ -47,9 +69,15 @@ private slots:
     void savingAgainOffersTheDialogAgain();
     void cancelWritesNothing();
     void replacingAFileAsksFirst();
+    void failedSaveIsReportedAndLosesNothing_data();
     void failedSaveIsReportedAndLosesNothing();
+    void cancelLeavesTheOldFileAsItWas();
+    void recordingGoesOnWhileSaving();
     void closingAsksAboutUnsavedSamples_data();
     void closingAsksAboutUnsavedSamples();
+    void closingDuringASave_data();
+    void closingDuringASave();
+    void closingRightAfterTheFileIsInPlace();
 
 private:
     // Records three samples through a pseudo-terminal device.
@@ -90,6 +118,7 @@ void SavingTest::savesTheRecordedSamples() {
     windows.in1<QPushButton>("Button2")->click();
     QCOMPARE(title, QStringLiteral("Save file as"));
     QCOMPARE(proposed, QStringLiteral("vorn_data.csv"));
+    waitForSaveEnd(windows);
 
     const RecordingState &state = windows.form1.recording();
     const QByteArray expected =
@@ -112,9 +141,11 @@ void SavingTest::savingAgainOffersTheDialogAgain() {
         return true;
     });
     windows.in1<QPushButton>("Button2")->click();
+    waitForSaveEnd(windows);
     m_device->write("YY700T13000E");
     QTRY_COMPARE(windows.form1.recording().T1, 4);
     windows.in1<QPushButton>("Button2")->click();
+    waitForSaveEnd(windows);
 
     QCOMPARE(driver.answered(), 2);
     QVERIFY(contents(targets[0]).endsWith("3; 12545;1024\r\n"));
@@ -166,17 +197,42 @@ void SavingTest::replacingAFileAsksFirst() {
         return true;
     });
     windows.in1<QPushButton>("Button2")->click();
+    waitForSaveEnd(windows);
     QVERIFY(contents(target).endsWith("3; 12545;1024\r\n"));
 }
 
+void SavingTest::failedSaveIsReportedAndLosesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("fileSizeLimit");
+    QTest::addColumn<QString>("message");
+
+    constexpr int noLimit = -1;
+    QTest::newRow("folder missing") << QStringLiteral("missing/run.csv") << noLimit
+                                    << QStringLiteral("Invalid filename");
+    // The file size limit lets the head through and stops the rows: a write that fails part way.
+    QTest::newRow("write fails part way")
+        << QStringLiteral("run.csv") << 100 << QStringLiteral("Unknown Run-Time error : 223");
+}
+
 void SavingTest::failedSaveIsReportedAndLosesNothing() {
+    QFETCH(QString, name);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(QString, message);
+
     AppWindows windows;
     record(windows);
-    // A folder that does not exist.
-    const QString target = m_dir->filePath(QStringLiteral("missing/run.csv"));
+    const QString target = m_dir->filePath(name);
+    const bool replacing = !name.contains(QLatin1Char('/'));
+    if (replacing)
+        writeFile(target, "earlier results\r\n");
     QStringList errors;
     ModalDriver driver([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            // The file dialog asks before replacing; the error box is a critical one.
+            if (box->icon() != QMessageBox::Critical) {
+                box->button(QMessageBox::Yes)->click();
+                return true;
+            }
             errors.append(box->text());
             box->defaultButton()->click();
             return false;
@@ -184,14 +240,100 @@ void SavingTest::failedSaveIsReportedAndLosesNothing() {
         typeFileName(modal, target);
         return true;
     });
-    windows.in1<QPushButton>("Button2")->click();
-    QCOMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Invalid filename"))});
-    QVERIFY(!QFile::exists(target));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fileSizeLimit >= 0)
+            QVERIFY(limit.emplace(rlim_t(fileSizeLimit)).active());
+        windows.in1<QPushButton>("Button2")->click();
+        // The error comes when the save's thread has ended.
+        QTRY_COMPARE(errors.size(), 1);
+    }
+    waitForSaveEnd(windows);
+    QCOMPARE(errors, QStringList{ErrorBox::text(message)});
+    if (replacing) {
+        QCOMPARE(contents(target), QByteArray("earlier results\r\n"));
+        QCOMPARE(entries(m_dir->path()), QStringList{name});
+    } else {
+        QVERIFY(!QFile::exists(target));
+    }
 
     // The recording went on meanwhile and still goes on.
     m_device->write("YY700T13000E");
     QTRY_COMPARE(windows.form1.recording().T1, 4);
     QCOMPARE(windows.form1.recording().PERIODARRAY[1], 678);
+}
+
+void SavingTest::cancelLeavesTheOldFileAsItWas() {
+    AppWindows windows;
+    record(windows);
+    const QString target = m_dir->filePath(QStringLiteral("kept.csv"));
+    writeFile(target, "earlier results\r\n");
+    SaveGate gate;
+    QStringList errors;
+    ModalDriver driver([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (box->icon() == QMessageBox::Critical) {
+                errors.append(box->text());
+                box->defaultButton()->click();
+            } else {
+                box->button(QMessageBox::Yes)->click();
+            }
+            return true;
+        }
+        typeFileName(modal, target);
+        return true;
+    });
+    windows.in1<QPushButton>("Button2")->click();
+    QTRY_VERIFY(gate.reached());
+    // A save that runs for half a second shows its progress.
+    QDialog *progress = saveProgress(windows);
+    QVERIFY(progress);
+    QTRY_VERIFY(progress->isVisible());
+    QCOMPARE(entries(m_dir->path()).size(), 2);
+
+    clickButton(progress, QStringLiteral("Cancel"));
+    gate.open();
+    waitForSaveEnd(windows);
+    QCOMPARE(contents(target), QByteArray("earlier results\r\n"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("kept.csv")});
+    QCOMPARE(errors, QStringList());
+}
+
+// The file is written on a thread of its own: the polling goes on, Clear is allowed, and the file holds the samples
+// of the moment the save dialog closed.
+void SavingTest::recordingGoesOnWhileSaving() {
+    AppWindows windows;
+    windows.form1.show();
+    record(windows);
+    const QString target = m_dir->filePath(QStringLiteral("run.csv"));
+    SaveGate gate;
+    ModalDriver driver([&](QWidget *modal) {
+        typeFileName(modal, target);
+        return true;
+    });
+    windows.in1<QPushButton>("Button2")->click();
+    QTRY_VERIFY(gate.reached());
+
+    const RecordingState &state = windows.form1.recording();
+    m_device->write("YY700T13000E");
+    QTRY_COMPARE(state.T1, 4);
+    m_device->write("YY710T13100E");
+    QTRY_COMPARE(state.T1, 5);
+    QCOMPARE(windows.in1<QLineEdit>("Edit5")->text(), QStringLiteral("710"));
+
+    // One save at a time: the command shows the running save's progress instead of a second save dialog.
+    windows.in1<QPushButton>("Button2")->click();
+    QVERIFY(saveProgress(windows)->isVisible());
+
+    windows.in1<QPushButton>("Button5")->click();
+    QCOMPARE(state.T1, 0);
+    m_device->write("YY720T13200E");
+    QTRY_COMPARE(state.T1, 1);
+
+    gate.open();
+    waitForSaveEnd(windows);
+    QCOMPARE(driver.answered(), 1);
+    QVERIFY(contents(target).endsWith("\r\n1; 12345;678\r\n2; 12445;680\r\n3; 12545;1024\r\n"));
 }
 
 void SavingTest::closingAsksAboutUnsavedSamples_data() {
@@ -205,6 +347,7 @@ void SavingTest::closingAsksAboutUnsavedSamples_data() {
     QTest::newRow("discard closes") << true << QStringLiteral("discard") << true << false;
     QTest::newRow("save, then close") << true << QStringLiteral("save") << true << true;
     QTest::newRow("save cancelled keeps running") << true << QStringLiteral("save, cancel dialog") << false << false;
+    QTest::newRow("save failed keeps running") << true << QStringLiteral("save, fail") << false << false;
 }
 
 void SavingTest::closingAsksAboutUnsavedSamples() {
@@ -214,9 +357,16 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
     windows.form1.show();
     if (withSamples)
         record(windows);
-    const QString target = m_dir->filePath(QStringLiteral("on-close.csv"));
-
+    const QString target =
+        m_dir->filePath(answer == QLatin1String("save, fail") ? QStringLiteral("missing/on-close.csv")
+                                                              : QStringLiteral("on-close.csv"));
+    QStringList errors;
     ModalDriver driver([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->icon() == QMessageBox::Critical) {
+            errors.append(box->text());
+            box->defaultButton()->click();
+            return false;
+        }
         if (auto *question = qobject_cast<QMessageBox *>(modal)) {
             const auto button = answer.startsWith(QLatin1String("save")) ? QMessageBox::Save
                                 : answer == QLatin1String("discard")     ? QMessageBox::Discard
@@ -224,16 +374,114 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
             question->button(button)->click();
             return true;
         }
-        if (answer == QLatin1String("save"))
-            typeFileName(modal, target);
-        else
+        if (answer == QLatin1String("save, cancel dialog")) {
             cancelDialog(modal);
-        return false;
+            return false;
+        }
+        typeFileName(modal, target);
+        return answer == QLatin1String("save, fail");
     });
     windows.form1.close();
     QCOMPARE(driver.answered() > 0, withSamples);
-    QTEST(!windows.form1.isVisible(), "closed");
+    waitForSaveEnd(windows);
+    if (answer == QLatin1String("save, fail"))
+        QTRY_COMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Invalid filename"))});
+    QFETCH(bool, closed);
+    // A save in the close question ends the program only once the file is in place.
+    QTRY_COMPARE(!windows.form1.isVisible(), closed);
     QTEST(QFile::exists(target), "saved");
+}
+
+void SavingTest::closingDuringASave_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    // Once the save is complete nothing is unsaved, and the program closes without asking again.
+    QTest::newRow("wait for the save") << QStringLiteral("Wait") << 1 << true << true;
+    QTest::newRow("cancel the save, then discard") << QStringLiteral("Cancel the save") << 2 << true << false;
+    QTest::newRow("keep the program open") << QStringLiteral("Keep the program open") << 1 << false << true;
+    // Not a question: the save from the close question is stopped in its progress dialog.
+    QTest::newRow("close question's save cancelled") << QStringLiteral("progress: Cancel") << 1 << false << false;
+}
+
+void SavingTest::closingDuringASave() {
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    AppWindows windows;
+    windows.form1.show();
+    record(windows);
+    const QString target = m_dir->filePath(QStringLiteral("run.csv"));
+    const bool fromCloseQuestion = answer.startsWith(QLatin1String("progress"));
+    SaveGate gate;
+    QStringList asked;
+    ModalDriver driver([&](QWidget *modal) {
+        if (auto *question = qobject_cast<QMessageBox *>(modal)) {
+            asked.append(question->text());
+            // The question about the running save, or about unsaved samples once it was cancelled.
+            if (question->button(QMessageBox::Discard))
+                question->button(fromCloseQuestion ? QMessageBox::Save : QMessageBox::Discard)->click();
+            else
+                clickButton(question, answer);
+            return true;
+        }
+        typeFileName(modal, target);
+        return true;
+    });
+    if (fromCloseQuestion)
+        windows.form1.close();
+    else
+        windows.in1<QPushButton>("Button2")->click();
+    QTRY_VERIFY(gate.reached());
+    if (fromCloseQuestion) {
+        QTRY_VERIFY(saveProgress(windows)->isVisible());
+        clickButton(saveProgress(windows), QStringLiteral("Cancel"));
+    } else {
+        windows.form1.close();
+        QTRY_VERIFY(!asked.isEmpty());
+        // Nothing closes while the file is unfinished.
+        QVERIFY(windows.form1.isVisible());
+    }
+    gate.open();
+    waitForSaveEnd(windows);
+    QTRY_COMPARE(!windows.form1.isVisible(), closed);
+    QCOMPARE(QFile::exists(target), saved);
+    QCOMPARE(entries(m_dir->path()), saved ? QStringList{QStringLiteral("run.csv")} : QStringList());
+    QTEST(int(asked.size()), "questions");
+}
+
+// The file is in place and its thread done, but the end of the save has not come round to the window when the user
+// closes it: the program ends as after any save, with no question about a save that runs no more.
+void SavingTest::closingRightAfterTheFileIsInPlace() {
+    AppWindows windows;
+    windows.form1.show();
+    record(windows);
+    windows.in1<QPushButton>("Button3")->click(); // Stop
+    const QString target = m_dir->filePath(QStringLiteral("closing.csv"));
+    {
+        ModalDriver driver([&](QWidget *dialog) {
+            typeFileName(dialog, target);
+            return false;
+        });
+        windows.in1<QPushButton>("Button2")->click();
+    }
+    auto *job = windows.form1.findChild<ExportJob *>();
+    QVERIFY(job);
+    // No event is handled meanwhile, so the job's end is still on its way.
+    while (!job->isDone())
+        QThread::msleep(1);
+    QStringList questions;
+    ModalDriver watching([&](QWidget *modal) {
+        questions.append(modal->windowTitle());
+        modal->close();
+        return true;
+    });
+    windows.form1.close();
+    QTRY_VERIFY(windows.form1.isHidden());
+    QCOMPARE(questions, QStringList());
+    QVERIFY(contents(target).endsWith("3; 12545;1024\r\n"));
 }
 
 QTEST_MAIN(SavingTest)

@@ -7,6 +7,7 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "replug_device.h"
+#include "running_save.h"
 #include "tick_timer.h"
 #include "timer_turns.h"
 
@@ -151,6 +152,7 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
         return false;
     });
     windows.in1<QPushButton>("Button2")->click();
+    waitForSaveEnd(windows);
 
     QVERIFY(LostDevice::notice(windows));
     QVERIFY(!LostDevice::port(windows)->Active());

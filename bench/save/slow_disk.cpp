@@ -1,0 +1,106 @@
+// A slow disk for the save benchmark, preloaded into it (LD_PRELOAD): files opened for writing under the folder named
+// by SLOW_DISK_DIR take their writes at SLOW_DISK_BYTES_PER_S (default 20 MB/s) and their flush to the disk takes
+// SLOW_DISK_FLUSH_MS (default 3000), as on a slow USB stick. Everything else passes through untouched.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+struct Slowness {
+    const char *folder = std::getenv("SLOW_DISK_DIR");
+    double bytesPerSecond =
+        std::getenv("SLOW_DISK_BYTES_PER_S") ? std::atof(std::getenv("SLOW_DISK_BYTES_PER_S")) : 20e6;
+    long flushMs = std::getenv("SLOW_DISK_FLUSH_MS") ? std::atol(std::getenv("SLOW_DISK_FLUSH_MS")) : 3000;
+    std::mutex mutex;
+    std::set<int> slowFiles;
+};
+
+Slowness &slowness() {
+    static Slowness s;
+    return s;
+}
+
+bool isSlow(int fd) {
+    Slowness &s = slowness();
+    std::lock_guard lock(s.mutex);
+    return s.slowFiles.count(fd) != 0;
+}
+
+void track(int fd, const char *path, int flags) {
+    Slowness &s = slowness();
+    if (fd < 0 || !s.folder || (flags & O_ACCMODE) == O_RDONLY ||
+        std::strncmp(path, s.folder, std::strlen(s.folder)) != 0)
+        return;
+    std::lock_guard lock(s.mutex);
+    s.slowFiles.insert(fd);
+}
+
+void pause(double seconds) {
+    timespec duration{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+    while (nanosleep(&duration, &duration) != 0) {
+    }
+}
+
+template <typename Function> Function next(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int openWith(const char *name, const char *path, int flags, va_list arguments) {
+    const mode_t mode = (flags & O_CREAT) ? mode_t(va_arg(arguments, int)) : 0;
+    static const auto real = next<int (*)(const char *, int, ...)>(name);
+    const int fd = real(path, flags, mode);
+    track(fd, path, flags);
+    return fd;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char *path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openWith("open", path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+
+int open64(const char *path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openWith("open64", path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+
+ssize_t write(int fd, const void *data, size_t size) {
+    static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+    if (isSlow(fd))
+        pause(double(size) / slowness().bytesPerSecond);
+    return real(fd, data, size);
+}
+
+int fsync(int fd) {
+    static const auto real = next<int (*)(int)>("fsync");
+    if (isSlow(fd))
+        pause(double(slowness().flushMs) / 1000.0);
+    return real(fd);
+}
+
+int close(int fd) {
+    static const auto real = next<int (*)(int)>("close");
+    {
+        Slowness &s = slowness();
+        std::lock_guard lock(s.mutex);
+        s.slowFiles.erase(fd);
+    }
+    return real(fd);
+}
+}

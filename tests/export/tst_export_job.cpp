@@ -1,0 +1,105 @@
+#include "export_example.h"
+#include "export_job.h"
+#include "recording_state.h"
+#include "save_gate.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+// Stores `count` samples: device times from 1000 in steps of 10, distances from 100 upwards.
+void record(RecordingState &state, qint32 count) {
+    for (qint32 k = 0; k < count; ++k) {
+        state.CZAS = 1000 + 10 * k;
+        state.ODLEGLOSC = 100 + k % 1900;
+        QCOMPARE(state.appendSample(), RecordingState::Append::Stored);
+    }
+}
+
+QByteArray expectedFile(qint32 count) {
+    QByteArray bytes = exampleClock + header;
+    for (qint32 k = 0; k < count; ++k)
+        bytes += QByteArray::number(k + 1) + "; " + QByteArray::number(1000 + 10 * k) + ';' +
+                 QByteArray::number(100 + k % 1900) + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+// A save on a thread of its own: what it writes while the recording goes on, and how it stops.
+class TestExportJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheSamplesOfItsStartWhileRecordingGoesOn();
+    void stopsAndLeavesTheTargetAsItWas_data();
+    void stopsAndLeavesTheTargetAsItWas();
+};
+
+void TestExportJob::writesTheSamplesOfItsStartWhileRecordingGoesOn() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    RecordingState state;
+    record(state, 3);
+    SaveGate gate;
+    ExportJob job(path, exampleStart, exampleEnd, state.snapshot());
+    QSignalSpy finished(&job, &ExportJob::finished);
+    job.start();
+    QTRY_VERIFY(gate.reached());
+
+    // More samples, then Clear and a new recording, all while the file is being written.
+    record(state, 2);
+    state.reset();
+    record(state, 5);
+    gate.open();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY2(job.result().ok(), qPrintable(job.result().message));
+    QCOMPARE(job.rowsWritten(), 3);
+    QCOMPARE(contents(path), expectedFile(3));
+}
+
+void TestExportJob::stopsAndLeavesTheTargetAsItWas_data() {
+    QTest::addColumn<qint32>("rows");
+    QTest::addColumn<bool>("targetExists");
+
+    // Many rows fill several blocks, and the stop comes between two of them; a few rows make one block, and the stop
+    // comes after the last one was written, while the file is flushed.
+    QTest::newRow("between blocks, replacing a file") << 300000 << true;
+    QTest::newRow("between blocks, new file") << 300000 << false;
+    QTest::newRow("after the last block") << 3 << true;
+}
+
+void TestExportJob::stopsAndLeavesTheTargetAsItWas() {
+    QFETCH(qint32, rows);
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    if (targetExists)
+        createFile(path, earlierExport);
+    RecordingState state;
+    record(state, rows);
+    SaveGate gate;
+    ExportJob job(path, exampleStart, exampleEnd, state.snapshot());
+    QSignalSpy finished(&job, &ExportJob::finished);
+    job.start();
+    QTRY_VERIFY(gate.reached());
+    QVERIFY(job.rowsWritten() > 0);
+    QCOMPARE(job.rowsWritten() < rows, rows > 3);
+    // The unfinished file is there, beside the target.
+    QCOMPARE(entries(dir.path()).size(), targetExists ? 2 : 1);
+
+    job.cancel();
+    gate.open();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(job.result().cancelled);
+    QVERIFY(!job.result().ok());
+    QCOMPARE(job.result().code, 0);
+    QCOMPARE(job.result().message, QString());
+    QCOMPARE(contents(path), targetExists ? earlierExport : QByteArray());
+    QCOMPARE(entries(dir.path()), targetExists ? QStringList{QStringLiteral("data.csv")} : QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestExportJob)
+#include "tst_export_job.moc"
