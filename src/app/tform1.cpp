@@ -275,10 +275,10 @@ void TForm1::Timer1Timer() {
         return;
     showText(Edit5, QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();
-    showText(Edit1, readoutText(m_state.SETNE));
-    showText(Edit2, readoutText(m_state.SEK));
-    showText(Edit3, readoutText(m_state.MIN));
-    showText(Edit4, readoutText(m_state.H));
+    showText(Edit1, L0(m_state.SETNE));
+    showText(Edit2, L0(m_state.SEK));
+    showText(Edit3, L0(m_state.MIN));
+    showText(Edit4, L0(m_state.H));
     showText(Edit8, QString::fromLatin1(m_state.TIME1));
     storeAcceptedSample();
 }
