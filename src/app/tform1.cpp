@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "command_error.h"
+#include "designed_typeface.h"
 #include "error_box.h"
 #include "export_file.h"
 #include "handler_guard.h"
@@ -14,7 +15,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QTime>
 
@@ -28,23 +28,8 @@ constexpr qsizetype rawTextShown = 1024;
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
 
-// The label boxes were measured in Segoe UI, Windows' own face; Arial and the faces made to Arial's widths come
-// within a few per cent of it. The first one installed is used.
-constexpr QLatin1String designedTypefaces[] = {QLatin1String("Segoe UI"), QLatin1String("Arial"),
-                                               QLatin1String("Liberation Sans"), QLatin1String("Arimo")};
-
 // Space a label leaves between its text and the field it names.
 constexpr int labelClearance = 6;
-
-// Empty when none of the designed faces is installed, and the default face stays.
-QString designedTypeface() {
-    const QStringList installed = QFontDatabase::families();
-    for (const QLatin1String face : designedTypefaces) {
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return face;
-    }
-    return {};
-}
 
 // A label sizes itself to its text; a wider stand-in face would run the text into the field it names, so there the
 // font shrinks until the text ends short of the field.
@@ -116,12 +101,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::applyFonts() {
-    const QString face = designedTypeface();
-    if (!face.isEmpty()) {
-        QFont base = Image1->font();
-        base.setFamily(face);
-        Image1->setFont(base);
-    }
+    // The label boxes were measured in Segoe UI, Windows' own face; Arial and the faces made to Arial's widths come
+    // within a few per cent of it.
+    Image1->setFont(withDesignedTypeface(Image1->font(), {QLatin1String("Segoe UI"), QLatin1String("Arial"),
+                                                          QLatin1String("Liberation Sans"), QLatin1String("Arimo")}));
     // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
     const std::pair<QWidget *, int> heights[] = {
         {Label1, 48}, {Label3, 48}, {Edit1, 19}, {Edit2, 32}, {Edit3, 32},
