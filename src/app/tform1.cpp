@@ -143,6 +143,7 @@ void TForm1::connectHandlers() {
             [this](const QString &device) { runGuarded([&] { showDeviceLost(device); }); });
     connect(SerialPort1, &TSerialPort::deviceBack, this,
             [this](const QString &device) { runGuarded([&] { showDeviceBack(device); }); });
+    connect(SerialPort1, &TSerialPort::waitForDeviceEnded, this, [this] { m_deviceNotice.waitEnded(); });
 }
 
 void TForm1::FormCreate() {
@@ -339,7 +340,7 @@ bool TForm1::mayClose() {
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
-    m_deviceNotice.deviceLost(device, QTime::currentTime());
+    m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }
 
 void TForm1::showDeviceBack(const QString &device) {
