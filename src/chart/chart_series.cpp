@@ -1,9 +1,6 @@
 #include "chart_series.h"
 
-#include "chart_widget.h"
-
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -107,12 +104,6 @@ private:
 };
 
 } // namespace
-
-ChartSeries::ChartSeries(ChartWidget *chart) : m_chart(chart) {}
-
-void ChartSeries::requestRepaint() const {
-    m_chart->dataChanged();
-}
 
 void ChartSeries::Clear() {
     m_x.clear();

@@ -14,7 +14,6 @@
 #include <vector>
 
 class QPainter;
-class ChartWidget;
 
 // A list of points kept in the order they were appended (never sorted by x), drawn by a chart. The x and y of a
 // point are finite numbers. Labels and colours are stored only for the points that have one.
@@ -48,11 +47,13 @@ public:
     // Draws the series; the painter is clipped to the plot area.
     virtual void draw(QPainter &painter, const ChartTransform &transform) const = 0;
 
-protected:
-    // The chart that draws the series; it is asked for a repaint whenever the points change.
-    explicit ChartSeries(ChartWidget *chart);
+    // Called whenever the points or the look of the series change; the chart that draws the series repaints then.
+    using ChangeHandler = std::function<void()>;
 
-    void requestRepaint() const;
+protected:
+    explicit ChartSeries(ChangeHandler changed) : m_changed(std::move(changed)) {}
+
+    void requestRepaint() const { m_changed(); }
 
     // The points split into runs: maximal stretches of consecutive points in which x never decreases and no gap
     // begins.
@@ -63,7 +64,7 @@ protected:
     MinMax yRange(qsizetype begin, qsizetype end) const { return m_y.range(begin, end); }
 
 private:
-    ChartWidget *m_chart;
+    ChangeHandler m_changed;
     ChunkedArray<double> m_x;
     MinMaxPyramid m_y;
     ChunkedArray<qsizetype> m_runStarts;
@@ -87,7 +88,7 @@ public:
     // asking for each of millions of points would make a repaint grow with the series.
     static constexpr qsizetype maxMarkedPoints = 4096;
 
-    explicit LineSeries(ChartWidget *chart) : ChartSeries(chart) {}
+    explicit LineSeries(ChangeHandler changed) : ChartSeries(std::move(changed)) {}
 
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor &color);
@@ -115,7 +116,7 @@ private:
 // A bar from y = 0 to each point's y, 0.7 x units wide, filled in the point's colour or the series' fill colour.
 class BarSeries : public ChartSeries {
 public:
-    explicit BarSeries(ChartWidget *chart) : ChartSeries(chart) {}
+    explicit BarSeries(ChangeHandler changed) : ChartSeries(std::move(changed)) {}
 
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);

@@ -40,7 +40,7 @@ ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent) {
 ChartWidget::~ChartWidget() = default;
 
 LineSeries *ChartWidget::addLineSeries() {
-    auto series = std::make_unique<LineSeries>(this);
+    auto series = std::make_unique<LineSeries>([this] { dataChanged(); });
     LineSeries *result = series.get();
     m_series.push_back(std::move(series));
     update();
@@ -48,7 +48,7 @@ LineSeries *ChartWidget::addLineSeries() {
 }
 
 BarSeries *ChartWidget::addBarSeries() {
-    auto series = std::make_unique<BarSeries>(this);
+    auto series = std::make_unique<BarSeries>([this] { dataChanged(); });
     BarSeries *result = series.get();
     m_series.push_back(std::move(series));
     update();

@@ -36,11 +36,6 @@ public:
     // The mapping from data to pixels at the current size and view.
     ChartTransform transform() const;
 
-    // Called by the series when their points change. Only schedules a repaint: any number of changes within one
-    // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
-    // time redrawing. The interval grows with the time a paint takes.
-    void dataChanged();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -56,6 +51,10 @@ private:
     };
     enum class Drag { None, Zoom, Pan };
 
+    // Told by the series when their points change. Only schedules a repaint: any number of changes within one
+    // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
+    // time redrawing. The interval grows with the time a paint takes.
+    void dataChanged();
     void paint();
     Layout layout() const;
     void drawAxes(QPainter &painter, const Layout &layout) const;
