@@ -35,6 +35,8 @@ public:
 
     // The mapping from data to pixels at the current size and view.
     ChartTransform transform() const;
+    // The ticks of the bottom axis at the current size and view: no more than their labels leave room for.
+    AxisTicks xTicks() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
