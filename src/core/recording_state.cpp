@@ -1,5 +1,15 @@
 #include "recording_state.h"
 
+RecordingState::RecordingState() {
+    startBlock();
+}
+
+void RecordingState::startBlock() {
+    m_samples = std::make_shared<SampleBlock>(capacity);
+    TIME = SampleArray(m_samples->m_times);
+    PERIODARRAY = SampleArray(m_samples->m_distances);
+}
+
 void RecordingState::setStartTime(const ClockTime &time) {
     HOUR1 = time.hour;
     MIN1 = time.minute;
@@ -25,6 +35,7 @@ void RecordingState::splitDeviceTime() {
 }
 
 void RecordingState::reset() {
+    startBlock();
     T1 = 0;
     XX = 0;
     m_fullNotice = FullNotice::NotDue;
@@ -40,6 +51,7 @@ RecordingState::Append RecordingState::appendSample() {
     PERIODARRAY[T1 + 1] = ODLEGLOSC;
     ++XX;
     ++T1;
+    m_samples->publish(T1);
     return Append::Stored;
 }
 

@@ -3,8 +3,10 @@
 #include "clock_time.h"
 #include "frame_parser.h"
 #include "sample_array.h"
+#include "sample_block.h"
 
 #include <QByteArray>
+#include <memory>
 #include <span>
 
 // All measurement data of a run: the values of the last chunk read, the device clock behind the readout, the chart's
@@ -12,6 +14,9 @@
 class RecordingState : public FrameFields {
 public:
     static constexpr qint32 capacity = 9'999'000;
+
+    RecordingState();
+    Q_DISABLE_COPY_MOVE(RecordingState)
 
     void setStartTime(const ClockTime &time);
     void setSaveTime(const ClockTime &time);
@@ -21,7 +26,8 @@ public:
     // Splits the accepted device time CZAS into H, MIN, SEK and SETNE. Hours keep counting past 59.
     void splitDeviceTime();
 
-    // Empties the store for a new recording; entries above the count are left as they are and never read.
+    // Empties the store for a new recording. The recording gets a block of its own: whoever still holds the old one
+    // (a save, the recovery file's writer) reads it unchanged.
     void reset();
 
     enum class Append { Stored, Full };
@@ -31,8 +37,12 @@ public:
     // True once per recording: the first time a sample found the store full since the last reset.
     bool takeFullNotice();
 
-    std::span<const qint32> storedTimes() const { return {TIME.from(1), std::size_t(T1)}; }
-    std::span<const qint32> storedDistances() const { return {PERIODARRAY.from(1), std::size_t(T1)}; }
+    std::span<const qint32> storedTimes() const { return m_samples->times(1, T1); }
+    std::span<const qint32> storedDistances() const { return m_samples->distances(1, T1); }
+    // The current recording's block; a reset replaces it.
+    std::shared_ptr<const SampleBlock> samples() const { return m_samples; }
+    // Samples 1..T1 as they stand, readable from any thread for as long as it is held.
+    SampleSnapshot snapshot() const { return {m_samples, T1}; }
 
     QByteArray ODCZYT;
     qint32 T1 = 0; // the sample count n
@@ -43,10 +53,13 @@ public:
     qint32 XX = 0;
     quint16 HOUR1 = 0, MIN1 = 0, SEC1 = 0, HSEC1 = 0;
     quint16 HOUR2 = 0, MIN2 = 0, SEC2 = 0, HSEC2 = 0;
-    SampleArray TIME{capacity};
-    SampleArray PERIODARRAY{capacity};
+    SampleArray TIME{nullptr};
+    SampleArray PERIODARRAY{nullptr};
 
 private:
+    void startBlock();
+
+    std::shared_ptr<SampleBlock> m_samples;
     enum class FullNotice { NotDue, Due, Given };
     FullNotice m_fullNotice = FullNotice::NotDue;
 };

@@ -2,19 +2,14 @@
 
 #include <QtGlobal>
 
-// A fixed array of signed 32-bit samples, indexed 1 to capacity, allocated once and never moved. Its memory comes
-// zero-filled from the system and is not touched here, so an unused store costs address space, not resident memory.
+// One column of the current recording's sample block, indexed 1 to capacity: the names the windows and the export
+// read the store by. It owns nothing; a reset points it at the new block's column.
 class SampleArray {
 public:
-    explicit SampleArray(qint32 capacity);
-    ~SampleArray();
-    SampleArray(const SampleArray &) = delete;
-    SampleArray &operator=(const SampleArray &) = delete;
+    explicit SampleArray(qint32 *entries) : m_entries(entries) {}
 
     qint32 &operator[](qint32 k) { return m_entries[k]; }
     qint32 operator[](qint32 k) const { return m_entries[k]; }
-    // Entries first..first+count-1 in order, for readers that take a contiguous run.
-    const qint32 *from(qint32 first) const { return m_entries + first; }
 
 private:
     qint32 *m_entries;

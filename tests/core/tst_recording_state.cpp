@@ -30,6 +30,7 @@ class RecordingStateTest : public QObject {
 private slots:
     void appendsInArrivalOrderAndResets();
     void fullStoreKeepsItsSamplesAndNoticesOnce();
+    void snapshotOutlivesTheRecording();
     void storeCostsNoResidentMemoryUntilUsed();
     void startTimeInHundredths();
     void splitsDeviceTime_data();
@@ -84,6 +85,24 @@ void RecordingStateTest::fullStoreKeepsItsSamplesAndNoticesOnce() {
     state.T1 = state.XX = RecordingState::capacity;
     QCOMPARE(state.appendSample(), RecordingState::Append::Full);
     QVERIFY(state.takeFullNotice());
+}
+
+// What a save or the recovery file's writer holds stays as it was while new recordings write their samples.
+void RecordingStateTest::snapshotOutlivesTheRecording() {
+    RecordingState state;
+    accept(state, 1000, 10);
+    accept(state, 2000, 20);
+    const SampleSnapshot saved = state.snapshot();
+    QCOMPARE(saved.block->published(), 2);
+    accept(state, 3000, 30);
+    state.reset();
+    accept(state, 4000, 40);
+    QCOMPARE(state.samples()->published(), 1);
+
+    QCOMPARE(std::vector<qint32>(saved.times().begin(), saved.times().end()), (std::vector<qint32>{1000, 2000}));
+    QCOMPARE(std::vector<qint32>(saved.distances().begin(), saved.distances().end()), (std::vector<qint32>{10, 20}));
+    QCOMPARE(saved.block->published(), 3);
+    QCOMPARE(state.TIME[1], 4000);
 }
 
 void RecordingStateTest::storeCostsNoResidentMemoryUntilUsed() {
