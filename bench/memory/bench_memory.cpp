@@ -64,6 +64,7 @@ int main(int argc, char *argv[]) {
         state.ODLEGLOSC = distance;
         const qint32 x = state.XX;
         state.appendSample();
+        series->shareSamples(state.samples());
         series->Add(x, state.ODLEGLOSC);
     }
     const double appendNs = double(fillTime.nsecsElapsed()) / RecordingState::capacity;

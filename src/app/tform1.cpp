@@ -270,6 +270,9 @@ void TForm1::Timer1Timer() {
 void TForm1::storeAcceptedSample() {
     const qint32 x = m_state.XX;
     if (m_state.appendSample() == RecordingState::Append::Stored) {
+        // The point then refers to the stored distance instead of keeping a copy of it, so a full store is not held
+        // twice.
+        Form2->Chart1LineSeries1->shareSamples(m_state.samples());
         Form2->Chart1LineSeries1->Add(x, m_state.ODLEGLOSC);
         m_unsavedSamples = true;
         return;
