@@ -2,9 +2,7 @@
 // the chart window shown, and 9,999,000 samples stored and plotted the way the acquisition cycle stores and plots an
 // accepted sample; then the chart painted. Runs on an X server (Xvfb), or offscreen with --offscreen. Prints numbers;
 // never fails.
-#include "tform1.h"
-#include "tform2.h"
-#include "tform3.h"
+#include "app_windows.h"
 #include "virtual_display.h"
 
 #include <QApplication>
@@ -40,21 +38,16 @@ void settle() {
 int main(int argc, char *argv[]) {
     VirtualDisplay display(!(argc > 1 && std::strcmp(argv[1], "--offscreen") == 0));
     QApplication app(argc, argv);
-    TForm1 form1;
-    Form1 = &form1;
-    TForm2 form2;
-    Form2 = &form2;
-    TForm3 form3;
-    Form3 = &form3;
-    form1.show();
-    form2.show();
+    AppWindows windows;
+    windows.form1.show();
+    windows.form2.show();
     settle();
     std::printf("windows_shown rss_mb=%.1f peak_mb=%.1f\n", statusMb("VmRSS:"), statusMb("VmHWM:"));
     std::fflush(stdout);
 
     // Distances as a device sends them: whole units that wander.
-    auto &state = const_cast<RecordingState &>(form1.recording());
-    LineSeries *series = form2.Chart1LineSeries1;
+    auto &state = const_cast<RecordingState &>(windows.form1.recording());
+    LineSeries *series = windows.form2.Chart1LineSeries1;
     qint32 distance = 1000;
     QElapsedTimer fillTime;
     fillTime.start();
@@ -70,7 +63,7 @@ int main(int argc, char *argv[]) {
     const double appendNs = double(fillTime.nsecsElapsed()) / RecordingState::capacity;
     settle();
 
-    auto *chart = form2.findChild<QWidget *>(QStringLiteral("Chart1"));
+    auto *chart = windows.form2.findChild<QWidget *>(QStringLiteral("Chart1"));
     std::vector<double> paintMs;
     for (int i = 0; i < 9; ++i) {
         QElapsedTimer paintTime;

@@ -147,8 +147,7 @@ void RecordingStateTest::splitsDeviceTime() {
     RecordingState state;
     state.CZAS = deviceMs;
     state.splitDeviceTime();
-    const QStringList shown{L0(state.H), L0(state.MIN), L0(state.SEK),
-                            L0(state.SETNE)};
+    const QStringList shown{L0(state.H), L0(state.MIN), L0(state.SEK), L0(state.SETNE)};
     QTEST(shown, "readout");
 }
 
