@@ -1,5 +1,6 @@
-# Installing and packaging: the desktop entry and icons on Linux, the icon and manifest resources on Windows, and
-# a Debian package through CPack (cpack -G DEB in a Release build folder).
+# Installing and packaging: the desktop entry and icons on Linux, the icon and manifest resources on Windows; through
+# CPack a Debian package (cpack -G DEB in a Release build folder), and for 64-bit Windows a portable zip and a setup
+# program from the MinGW build (cmake/WindowsPackages.cmake).
 
 include(GNUInstallDirs)
 
@@ -49,6 +50,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # which Liberation Sans has.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2 | fonts-liberation")
 
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackages.cmake)
+endif()
 if(UNIX AND NOT APPLE AND NOT CPACK_GENERATOR)
     set(CPACK_GENERATOR DEB)
 endif()

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the desktop checks need, only those that are missing.
 #   scripts/install-deps.sh [windows] [qt-mingw-source]
 # windows: what the Windows check adds (scripts/windows-check.sh): the MinGW-w64 cross compiler, Wine and Wine's own
-# fonts. qt-mingw-source: what building Qt for MinGW from source adds (scripts/build-qt-mingw.sh).
+# fonts, NSIS for the setup program. qt-mingw-source: what building Qt for MinGW from source adds
+# (scripts/build-qt-mingw.sh).
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,7 @@ packages=(
 )
 for group in "$@"; do
     case $group in
-    windows) packages+=(mingw-w64 wine64 fonts-wine) ;;
+    windows) packages+=(mingw-w64 wine64 fonts-wine nsis) ;;
     qt-mingw-source) packages+=(libwine-dev xz-utils) ;;
     *)
         echo "install-deps.sh: unknown group $group" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program, built and tested without Windows: cross-builds the program and every test that runs on
 # Windows with MinGW-w64 into build-windows/, and runs the tests under Wine on a virtual X display, the end-to-end
-# session with the device simulator included. Ends with CTest's summary line.
+# session with the device simulator included; among them the Windows packages are made into build-windows/package/
+# and tried. Ends with CTest's summary line.
 #   scripts/windows-check.sh [--qt PREFIX]
 # Qt for MinGW comes from --qt, else from the ready-made archive in ../shared/toolchains/ beside the repository, else
 # it is built from source (scripts/build-qt-mingw.sh, about 20 minutes). Unpacked or built Qt and the Wine prefix are

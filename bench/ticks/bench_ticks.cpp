@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,6 +94,8 @@ void runEventsFor(int ms) {
 int main(int argc, char *argv[]) {
     VirtualDisplay display(!(argc > 1 && std::strcmp(argv[1], "--offscreen") == 0));
     PaintTimedApplication app(argc, argv);
+    // The recording's recovery file goes to Qt's test folder, not among the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     TForm1 form1;
     Form1 = &form1;
     TForm2 form2;

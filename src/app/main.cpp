@@ -1,10 +1,12 @@
 #include "app_icon.h"
 #include "handler_guard.h"
+#include "recovery_offer.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -31,6 +33,8 @@ int main(int argc, char *argv[]) {
         return 1;
 
     form1->show();
+    // Once the main window is up, so that the questions about earlier runs have it behind them.
+    QTimer::singleShot(0, form1.get(), [&form1] { runGuarded([&] { offerLeftRecordings(form1.get()); }); });
     // On return the windows are destroyed in reverse order of creation; the main window's destruction closes the
     // serial port.
     return QApplication::exec();

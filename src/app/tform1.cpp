@@ -6,6 +6,7 @@
 #include "export_file.h"
 #include "handler_guard.h"
 #include "readout.h"
+#include "recovery_folder.h"
 #include "repaint_throttle.h"
 #include "tform2.h"
 #include "tform3.h"
@@ -14,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTime>
@@ -92,7 +94,9 @@ TForm1::TForm1(QWidget *parent)
     connectHandlers();
     // The slider's position in the layout is the one source of the period: the timer and its display follow it.
     TrackBar1Change();
+    const qint64 startedAtMs = QDateTime::currentMSecsSinceEpoch();
     FormCreate();
+    startRecoveryFile(startedAtMs);
 }
 
 TForm1::~TForm1() {
@@ -155,6 +159,8 @@ void TForm1::closeEvent(QCloseEvent *event) {
     event->ignore();
     runGuarded([&] {
         if (mayClose()) {
+            // Saved or not wanted: nothing is left for the next start to offer.
+            m_recovery->discard();
             event->accept();
             QCoreApplication::quit();
         }
@@ -302,6 +308,7 @@ void TForm1::setRecording(bool on) {
 
 void TForm1::resetRecording() {
     m_state.reset();
+    m_recovery->follow(m_state.samples());
     m_unsavedSamples = false;
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();
@@ -343,9 +350,32 @@ bool TForm1::mayClose() {
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
+    m_recovery->markGap(m_state.T1 + 1);
     m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }
 
 void TForm1::showDeviceBack(const QString &device) {
     m_deviceNotice.deviceBack(device, QTime::currentTime());
+}
+
+void TForm1::startRecoveryFile(qint64 startedAtMs) {
+    m_recovery = std::make_unique<RecoveryWriter>(recoveryFolder(), RecoveryHeader{m_state.startTime(), startedAtMs});
+    connect(m_recovery.get(), &RecoveryWriter::failed, this,
+            [this](const QString &reason) { runGuarded([&] { showRecordingUnprotected(reason); }); });
+    m_recovery->follow(m_state.samples());
+}
+
+// The writer tells once per recording. A box per sample would bury the user, and a modal one would stop the readout.
+void TForm1::showRecordingUnprotected(const QString &reason) {
+    auto *notice = new QMessageBox(
+        QMessageBox::Warning, ErrorBox::title(),
+        QStringLiteral("This recording is not protected against a crash or a power cut: its recovery file cannot be "
+                       "written (%1).\n\nThe recording goes on, and every sample is kept in memory as before. Save "
+                       "the data to a file to keep it.")
+            .arg(reason),
+        QMessageBox::Ok, this);
+    notice->setObjectName(QStringLiteral("RecoveryNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setModal(false);
+    notice->show();
 }

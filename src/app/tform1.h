@@ -3,9 +3,12 @@
 #include "acquisition_step.h"
 #include "device_notice.h"
 #include "recording_state.h"
+#include "recovery_writer.h"
 #include "ui_tform1.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 class QFileDialog;
 class TickTimer;
@@ -56,6 +59,8 @@ private:
     bool mayClose();
     void showDeviceLost(const QString &device);
     void showDeviceBack(const QString &device);
+    void startRecoveryFile(qint64 startedAtMs);
+    void showRecordingUnprotected(const QString &reason);
 
     TSerialPort *SerialPort1;
     TickTimer *Timer1;
@@ -64,6 +69,8 @@ private:
     AcquisitionStep m_acquisition;
     bool m_unsavedSamples = false;
     DeviceNotice m_deviceNotice{this};
+    // Written as the samples arrive, so that a crash loses at most the last moments of the recording.
+    std::unique_ptr<RecoveryWriter> m_recovery;
 };
 
 extern TForm1 *Form1;

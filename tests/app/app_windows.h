@@ -1,11 +1,24 @@
 #pragma once
 
+#include "recovery_folder.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
+// Recovery files of tests go to Qt's test folder for this test program, emptied before each set of windows, so that
+// no test finds what another left behind and nothing lands among the user's own.
+struct TestRecoveryFolder {
+    TestRecoveryFolder() {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(recoveryFolder()).removeRecursively();
+    }
+};
+
 // The program's three windows, created in start-up order and reachable through their globals like in the program.
-struct AppWindows {
+struct AppWindows : TestRecoveryFolder {
     AppWindows() {
         Form1 = &form1;
         Form2 = &form2;

@@ -220,6 +220,8 @@ def start_logger(logger, work):
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, 0o700, exist_ok=True)
     env["XDG_RUNTIME_DIR"] = runtime
+    # Recovery files of its own: none that the machine's user left can put a question in the session's way.
+    env["XDG_DATA_HOME"] = os.path.join(work, "data")
     with open(os.path.join(work, "logger.out"), "w") as output:
         return subprocess.Popen([logger], env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
 

@@ -85,13 +85,8 @@ class WineSession(linux_session.Session):
         self.ports.remove()
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--logger", required=True, help="distance-logger.exe")
-    parser.add_argument("--sim", required=True, help="distance-sim of a Linux build")
-    parser.add_argument("--wine-run", required=True, help="the wine-run of the Windows build")
-    args = parser.parse_args()
-
+def unusable_desktop():
+    """The exit status of a session under Wine that cannot run here (77 skipped, 1 failed), None if it can."""
     missing = dd.missing_tools()
     if missing:
         print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps.sh installs them)")
@@ -99,6 +94,19 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("FAILED: no X display; the Wine desktop needs the one its prefix runs on", file=sys.stderr)
         return 1
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--logger", required=True, help="distance-logger.exe")
+    parser.add_argument("--sim", required=True, help="distance-sim of a Linux build")
+    parser.add_argument("--wine-run", required=True, help="the wine-run of the Windows build")
+    args = parser.parse_args()
+
+    status = unusable_desktop()
+    if status is not None:
+        return status
 
     # Wine's desktop lives on the display its prefix was started on: the session uses that one.
     return linux_session.run_to_verdict(WineSession(args), contextlib.nullcontext())
