@@ -22,9 +22,61 @@ fi
 
 scripts/install-deps.sh windows qt-mingw-source
 
-# Debian's qtbase source: add a source entry for bookworm main when apt has none.
+# Lets apt fetch source packages from where the machine already takes its binary ones: every entry for the release's
+# main component (SUITE) that serves only binary packages gets deb-src too, in the Types of a deb822 stanza and as a
+# twin line in the one-line format. FOLDER is apt's configuration folder.
+#   add_source_entries FOLDER SUITE
+add_source_entries() {
+    local folder=$1 suite=$2 file
+    for file in "$folder"/sources.list.d/*.sources; do
+        [[ -f $file ]] || continue
+        awk -v suite="$suite" '
+            function flush(i) {
+                if (types && suiteFound && mainFound && !sourceFound)
+                    lines[types] = lines[types] " deb-src"
+                for (i = 1; i <= count; ++i)
+                    print lines[i]
+                count = types = suiteFound = mainFound = sourceFound = 0
+            }
+            /^[ \t]*$/ { flush(); print; next }
+            {
+                lines[++count] = $0
+                field = tolower($1)
+                for (i = 2; i <= NF; ++i) {
+                    if (field == "types:" && $i == "deb-src") sourceFound = 1
+                    if (field == "suites:" && $i == suite) suiteFound = 1
+                    if (field == "components:" && $i == "main") mainFound = 1
+                }
+                if (field == "types:") types = count
+            }
+            END { flush() }' "$file" >"$file.new"
+        cat "$file.new" >"$file"
+        rm "$file.new"
+    done
+    for file in "$folder"/sources.list "$folder"/sources.list.d/*.list; do
+        [[ -f $file ]] || continue
+        awk -v suite="$suite" '
+            { print }
+            $1 == "deb" {
+                rest = $0
+                sub(/^[ \t]*deb[ \t]+/, "", rest)
+                words = rest
+                sub(/^\[[^]]*\][ \t]*/, "", words)
+                n = split(words, word)
+                mainFound = 0
+                for (i = 3; i <= n; ++i)
+                    if (word[i] == "main") mainFound = 1
+                if (word[2] == suite && mainFound)
+                    print "deb-src " rest
+            }' "$file" >"$file.new"
+        cat "$file.new" >"$file"
+        rm "$file.new"
+    done
+}
+
+# Debian's qtbase source.
 if ! apt-get source --download-only --print-uris qt6-base >/dev/null 2>&1; then
-    echo "deb-src http://deb.debian.org/debian bookworm main" >/etc/apt/sources.list.d/distance-logger-sources.list
+    add_source_entries /etc/apt "$(. /etc/os-release && echo "$VERSION_CODENAME")"
     apt-get update -qq
 fi
 rm -rf "$work"

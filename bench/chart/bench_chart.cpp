@@ -1,5 +1,7 @@
-// Repaint time of the chart against one polyline through every point, the cost of appending, and memory.
+// Repaint time of the chart against one polyline through every point, the cost of appending, and memory: for points
+// that refer to a recording's stored samples, as the chart window plots them, and for points the series keeps itself.
 #include "chart_widget.h"
+#include "recording_state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +36,22 @@ void fill(LineSeries *series, qsizetype count, quint32 seed) {
     for (qsizetype i = 0; i < count; ++i) {
         distance = std::clamp(distance + int(random.bounded(21)) - 10, 10, 5000);
         series->Add(double(i), random.bounded(100000) == 0 ? distance * 3 : distance);
+    }
+}
+
+// The same distances stored as a recording stores them, and plotted the way the main window plots a stored sample.
+void fillFromRecording(LineSeries *series, RecordingState &state, qsizetype count, quint32 seed) {
+    QRandomGenerator random(seed);
+    int distance = 1000;
+    state.reset();
+    for (qsizetype i = 0; i < count; ++i) {
+        distance = std::clamp(distance + int(random.bounded(21)) - 10, 10, 5000);
+        state.CZAS = 1000 + qint32(i);
+        state.ODLEGLOSC = random.bounded(100000) == 0 ? distance * 3 : distance;
+        const qint32 x = state.XX;
+        state.appendSample();
+        series->shareSamples(state.samples());
+        series->Add(x, state.ODLEGLOSC);
     }
 }
 
@@ -79,15 +97,33 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // Memory is measured at the largest count before any polyline exists, so only the chart's own data counts.
-    const double appendMs = appendMillionMs();
-    double peakMb = -1;
-
     ChartWidget chart;
     chart.resize(1032, 303);
     LineSeries *series = chart.addLineSeries();
     series->setLineColor(QColor(0, 0, 255));
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+
+    // First the points of a recording, while nothing else has taken memory: the peak is then the samples' and the
+    // chart's own. The store holds 9,999,000 samples.
+    {
+        RecordingState state;
+        for (qsizetype count : {qsizetype(1'000'000), qsizetype(RecordingState::capacity)}) {
+            series->Clear();
+            QElapsedTimer fillTime;
+            fillTime.start();
+            fillFromRecording(series, state, count, 2);
+            const double appendNs = double(fillTime.nsecsElapsed()) / double(count);
+            const double chartMs = medianMs(9, [&] { chart.render(&image); });
+            std::printf("recorded points=%lld chart_ms=%.3f append_ns=%.1f peak_rss_mb=%.1f\n",
+                        static_cast<long long>(count), chartMs, appendNs, peakRssMb());
+            std::fflush(stdout);
+        }
+        series->Clear();
+    }
+
+    // Memory is measured at the largest count before any polyline exists, so only the chart's own data counts.
+    const double appendMs = appendMillionMs();
+    double peakMb = -1;
     QPen pen(QColor(0, 0, 255), 1);
     pen.setCosmetic(true);
 

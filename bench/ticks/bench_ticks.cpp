@@ -163,6 +163,7 @@ int main(int argc, char *argv[]) {
                 state.ODLEGLOSC = 100 + k % 900;
                 const qint32 x = state.XX;
                 state.appendSample();
+                Form2->Chart1LineSeries1->shareSamples(state.samples());
                 Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
             }
             runEventsFor(300);

@@ -12,10 +12,16 @@ QString clockText(QTime at) {
 
 } // namespace
 
-QString DeviceNotice::lossText(const QString &device, QTime lostAt) {
-    return QStringLiteral("The device %1 was disconnected at %2. The samples recorded so far are kept.\n\n"
-                          "The port opens again by itself when the device is plugged back in, and the recording "
-                          "goes on. To stop waiting for it, use Stop or Port settings / Start.")
+QString DeviceNotice::lossText(const QString &device, QTime lostAt, bool recording) {
+    if (recording)
+        return QStringLiteral("The device %1 was disconnected at %2. The samples recorded so far are kept.\n\n"
+                              "The port opens again by itself when the device is plugged back in, and the recording "
+                              "goes on. To stop waiting for it, use Stop or Port settings / Start.")
+            .arg(device, clockText(lostAt));
+    return QStringLiteral("The device %1 was disconnected at %2, while the recording was stopped. The samples "
+                          "recorded so far are kept.\n\n"
+                          "The port opens again by itself when the device is plugged back in. To stop waiting for it, "
+                          "use Port settings / Start.")
         .arg(device, clockText(lostAt));
 }
 
@@ -26,7 +32,13 @@ QString DeviceNotice::returnText(const QString &lostDevice, QTime lostAt, const 
         .arg(lostDevice, clockText(lostAt), clockText(backAt), newName);
 }
 
-void DeviceNotice::deviceLost(const QString &device, QTime at) {
+QString DeviceNotice::waitEndedText(const QString &lostDevice, QTime lostAt) {
+    return QStringLiteral("The device %1 was disconnected at %2. The program no longer waits for it to come back; the "
+                          "samples recorded so far are kept.")
+        .arg(lostDevice, clockText(lostAt));
+}
+
+void DeviceNotice::deviceLost(const QString &device, QTime at, bool recording) {
     m_lostDevice = device;
     m_lostAt = at;
     if (!m_box) {
@@ -36,7 +48,7 @@ void DeviceNotice::deviceLost(const QString &device, QTime at) {
         m_box->setModal(false);
     }
     m_box->setIcon(QMessageBox::Warning);
-    m_box->setText(lossText(device, at));
+    m_box->setText(lossText(device, at, recording));
     m_box->show();
     m_box->raise();
 }
@@ -46,4 +58,11 @@ void DeviceNotice::deviceBack(const QString &device, QTime at) {
         return;
     m_box->setIcon(QMessageBox::Information);
     m_box->setText(returnText(m_lostDevice, m_lostAt, device, at));
+}
+
+void DeviceNotice::waitEnded() {
+    if (!m_box)
+        return;
+    m_box->setIcon(QMessageBox::Information);
+    m_box->setText(waitEndedText(m_lostDevice, m_lostAt));
 }

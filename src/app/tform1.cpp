@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "command_error.h"
+#include "designed_typeface.h"
 #include "error_box.h"
 #include "export_job.h"
 #include "handler_guard.h"
@@ -18,7 +19,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -36,23 +36,8 @@ constexpr qsizetype rawTextShown = 1024;
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
 
-// The label boxes were measured in Segoe UI, Windows' own face; Arial and the faces made to Arial's widths come
-// within a few per cent of it. The first one installed is used.
-constexpr QLatin1String designedTypefaces[] = {QLatin1String("Segoe UI"), QLatin1String("Arial"),
-                                               QLatin1String("Liberation Sans"), QLatin1String("Arimo")};
-
 // Space a label leaves between its text and the field it names.
 constexpr int labelClearance = 6;
-
-// Empty when none of the designed faces is installed, and the default face stays.
-QString designedTypeface() {
-    const QStringList installed = QFontDatabase::families();
-    for (const QLatin1String face : designedTypefaces) {
-        if (installed.contains(face, Qt::CaseInsensitive))
-            return face;
-    }
-    return {};
-}
 
 // A label sizes itself to its text; a wider stand-in face would run the text into the field it names, so there the
 // font shrinks until the text ends short of the field.
@@ -126,12 +111,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::applyFonts() {
-    const QString face = designedTypeface();
-    if (!face.isEmpty()) {
-        QFont base = Image1->font();
-        base.setFamily(face);
-        Image1->setFont(base);
-    }
+    // The label boxes were measured in Segoe UI, Windows' own face; Arial and the faces made to Arial's widths come
+    // within a few per cent of it.
+    Image1->setFont(withDesignedTypeface(Image1->font(), {QLatin1String("Segoe UI"), QLatin1String("Arial"),
+                                                          QLatin1String("Liberation Sans"), QLatin1String("Arimo")}));
     // Character heights in pixels at 96 dpi; Qt scales them with the device pixel ratio.
     const std::pair<QWidget *, int> heights[] = {
         {Label1, 48}, {Label3, 48}, {Edit1, 19}, {Edit2, 32}, {Edit3, 32},
@@ -170,6 +153,7 @@ void TForm1::connectHandlers() {
             [this](const QString &device) { runGuarded([&] { showDeviceLost(device); }); });
     connect(SerialPort1, &TSerialPort::deviceBack, this,
             [this](const QString &device) { runGuarded([&] { showDeviceBack(device); }); });
+    connect(SerialPort1, &TSerialPort::waitForDeviceEnded, this, [this] { m_deviceNotice.waitEnded(); });
 }
 
 void TForm1::FormCreate() {
@@ -301,10 +285,10 @@ void TForm1::Timer1Timer() {
         return;
     showText(Edit5, QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();
-    showText(Edit1, readoutText(m_state.SETNE));
-    showText(Edit2, readoutText(m_state.SEK));
-    showText(Edit3, readoutText(m_state.MIN));
-    showText(Edit4, readoutText(m_state.H));
+    showText(Edit1, L0(m_state.SETNE));
+    showText(Edit2, L0(m_state.SEK));
+    showText(Edit3, L0(m_state.MIN));
+    showText(Edit4, L0(m_state.H));
     showText(Edit8, QString::fromLatin1(m_state.TIME1));
     storeAcceptedSample();
 }
@@ -312,6 +296,9 @@ void TForm1::Timer1Timer() {
 void TForm1::storeAcceptedSample() {
     const qint32 x = m_state.XX;
     if (m_state.appendSample() == RecordingState::Append::Stored) {
+        // The point then refers to the stored distance instead of keeping a copy of it, so a full store is not held
+        // twice.
+        Form2->Chart1LineSeries1->shareSamples(m_state.samples());
         Form2->Chart1LineSeries1->Add(x, m_state.ODLEGLOSC);
         m_unsavedSamples = true;
         return;
@@ -449,7 +436,7 @@ void TForm1::endRun() {
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
     m_recovery->markGap(m_state.T1 + 1);
-    m_deviceNotice.deviceLost(device, QTime::currentTime());
+    m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }
 
 void TForm1::showDeviceBack(const QString &device) {

@@ -1,5 +1,6 @@
 #include "tform3.h"
 
+#include "designed_typeface.h"
 #include "handler_guard.h"
 #include "help_launcher.h"
 #include "port_help_texts.h"
@@ -10,11 +11,10 @@ TForm3 *Form3 = nullptr;
 
 namespace {
 
-// The layout's typeface is a Windows one; elsewhere a bold sans-serif stands in for it.
+// The layout's typeface is a Windows one; elsewhere DejaVu Sans, in bold, stands in for it.
 QFont helpFont(int pixelSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI Semibold"), QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = withDesignedTypeface(
+        QFont(), {QLatin1String("Segoe UI Semibold"), QLatin1String("Segoe UI"), QLatin1String("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;

@@ -1,12 +1,10 @@
 #include "chart_series.h"
 
-#include "chart_widget.h"
-
 #include <QPainter>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,6 +20,11 @@ template <typename Predicate> qsizetype partitionPoint(qsizetype begin, qsizetyp
             end = middle;
     }
     return begin;
+}
+
+// A point refers to a sample only where it reads back as the very same number, sign of a zero included.
+bool sameNumber(double a, double b) {
+    return a == b && std::signbit(a) == std::signbit(b);
 }
 
 QPen cosmeticPen(const QColor &color) {
@@ -108,15 +111,13 @@ private:
 
 } // namespace
 
-ChartSeries::ChartSeries(ChartWidget *chart) : m_chart(chart) {}
-
-void ChartSeries::requestRepaint() const {
-    m_chart->dataChanged();
-}
-
 void ChartSeries::Clear() {
-    m_x.clear();
-    m_y.clear();
+    m_count = 0;
+    m_stretches.clear();
+    m_ownX.clear();
+    m_ownY.clear();
+    m_sharedBlock.reset();
+    m_lastSharedSample = 0;
     m_runStarts.clear();
     m_gapStarts.clear();
     m_gapPending = false;
@@ -131,7 +132,7 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
         m_runStarts.append(0);
         m_bounds = {x, x, y, y};
     } else {
-        if (x < m_x.back() || m_gapPending)
+        if (x < m_lastX || m_gapPending)
             m_runStarts.append(index);
         if (m_gapPending)
             m_gapStarts.push_back(index);
@@ -139,8 +140,8 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
         m_bounds = {std::min(m_bounds.xMin, x), std::max(m_bounds.xMax, x), std::min(m_bounds.yMin, y),
                     std::max(m_bounds.yMax, y)};
     }
-    m_x.append(x);
-    m_y.append(y);
+    store(x, y);
+    m_lastX = x;
     if (!label.isEmpty())
         m_labels.insert(index, label);
     if (color.isValid())
@@ -149,8 +150,57 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
     return index;
 }
 
+void ChartSeries::shareSamples(std::shared_ptr<const SampleBlock> block) {
+    if (block == m_sharedBlock)
+        return;
+    m_sharedBlock = std::move(block);
+    m_lastSharedSample = 0;
+}
+
+void ChartSeries::store(double x, double y) {
+    const qint32 newest = m_sharedBlock ? m_sharedBlock->published() : 0;
+    if (newest > m_lastSharedSample && sameNumber(m_sharedBlock->distances(newest, 1)[0], y)) {
+        SharedPoints *last = m_stretches.empty() ? nullptr : m_stretches.back().shared.get();
+        if (last && last->block() == m_sharedBlock.get() && last->nextSample() == newest &&
+            sameNumber(last->nextX(), x)) {
+            last->extend();
+            m_lastSharedSample = newest;
+            ++m_count;
+            return;
+        }
+        // A stretch finds its x by adding to the first, which would turn an x of -0 into 0.
+        if (sameNumber(x + 0.0, x)) {
+            auto shared = std::make_unique<SharedPoints>(m_sharedBlock, newest, x);
+            shared->extend();
+            m_stretches.push_back({m_count, std::move(shared)});
+            m_lastSharedSample = newest;
+            ++m_count;
+            return;
+        }
+    }
+    if (m_stretches.empty() || m_stretches.back().shared)
+        m_stretches.push_back({m_count, nullptr, m_ownX.size()});
+    m_ownX.append(x);
+    m_ownY.append(y);
+    ++m_count;
+}
+
 void ChartSeries::markGap() {
     m_gapPending = count() > 0;
+}
+
+MinMax ChartSeries::yRange(qsizetype begin, qsizetype end) const {
+    MinMax extremes{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+    for (std::size_t k = stretchAt(begin); k < m_stretches.size() && m_stretches[k].begin < end; ++k) {
+        const Stretch &s = m_stretches[k];
+        const qsizetype stretchEnd = k + 1 < m_stretches.size() ? m_stretches[k + 1].begin : m_count;
+        const qsizetype first = std::max(begin, s.begin) - s.begin;
+        const qsizetype last = std::min(end, stretchEnd) - s.begin;
+        const MinMax part =
+            s.shared ? s.shared->yRange(first, last) : m_ownY.range(s.ownBegin + first, s.ownBegin + last);
+        extremes.widen(part.min, part.max);
+    }
+    return extremes;
 }
 
 std::optional<ChartRange> ChartSeries::bounds() const {

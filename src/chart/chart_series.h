@@ -3,21 +3,29 @@
 #include "chart_transform.h"
 #include "chunked_array.h"
 #include "minmax_pyramid.h"
+#include "shared_points.h"
 
 #include <QColor>
 #include <QHash>
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QPainter;
-class ChartWidget;
 
 // A list of points kept in the order they were appended (never sorted by x), drawn by a chart. The x and y of a
 // point are finite numbers. Labels and colours are stored only for the points that have one.
+//
+// A series that plots a recording can share its sample block (shareSamples): each point added whose y is the distance
+// the block published last, at an x one past the point before it (or any x for the first of a stretch), is then
+// kept as a reference into the block rather than as a copy, which makes the points of a long recording cost next to
+// nothing beyond the samples themselves. Every other point is kept as it is given. Either way a point reads back
+// exactly as it was added.
 class ChartSeries {
 public:
     virtual ~ChartSeries() = default;
@@ -32,10 +40,19 @@ public:
     // The next point appended begins after a gap: a line series does not join it to the point before and marks the
     // gap instead. Nothing to mark on an empty series; Clear forgets every gap.
     void markGap();
+    // The recording whose samples later points may refer to; the block of a new recording replaces it, and Clear
+    // forgets it with the points.
+    void shareSamples(std::shared_ptr<const SampleBlock> block);
 
-    qsizetype count() const { return m_x.size(); }
-    double x(qsizetype index) const { return m_x[index]; }
-    double y(qsizetype index) const { return m_y.value(index); }
+    qsizetype count() const { return m_count; }
+    double x(qsizetype index) const {
+        const Stretch &s = m_stretches[stretchAt(index)];
+        return s.shared ? s.shared->x(index - s.begin) : m_ownX[s.ownBegin + index - s.begin];
+    }
+    double y(qsizetype index) const {
+        const Stretch &s = m_stretches[stretchAt(index)];
+        return s.shared ? s.shared->y(index - s.begin) : m_ownY.value(s.ownBegin + index - s.begin);
+    }
     QString label(qsizetype index) const { return m_labels.value(index); }
     QColor color(qsizetype index) const { return m_colors.value(index); }
 
@@ -48,11 +65,13 @@ public:
     // Draws the series; the painter is clipped to the plot area.
     virtual void draw(QPainter &painter, const ChartTransform &transform) const = 0;
 
-protected:
-    // The chart that draws the series; it is asked for a repaint whenever the points change.
-    explicit ChartSeries(ChartWidget *chart);
+    // Called whenever the points or the look of the series change; the chart that draws the series repaints then.
+    using ChangeHandler = std::function<void()>;
 
-    void requestRepaint() const;
+protected:
+    explicit ChartSeries(ChangeHandler changed) : m_changed(std::move(changed)) {}
+
+    void requestRepaint() const { m_changed(); }
 
     // The points split into runs: maximal stretches of consecutive points in which x never decreases and no gap
     // begins.
@@ -60,12 +79,37 @@ protected:
     qsizetype runBegin(qsizetype run) const { return m_runStarts[run]; }
     qsizetype runEnd(qsizetype run) const { return run + 1 < runCount() ? m_runStarts[run + 1] : count(); }
     // Extremes of y over points [begin, end), which must not be empty.
-    MinMax yRange(qsizetype begin, qsizetype end) const { return m_y.range(begin, end); }
+    MinMax yRange(qsizetype begin, qsizetype end) const;
 
 private:
-    ChartWidget *m_chart;
-    ChunkedArray<double> m_x;
-    MinMaxPyramid m_y;
+    // Consecutive points kept the same way: from the shared block, or among the series' own points from ownBegin on.
+    struct Stretch {
+        qsizetype begin;
+        std::unique_ptr<SharedPoints> shared;
+        qsizetype ownBegin = 0;
+    };
+
+    // The position of the stretch that holds point `index`; nearly every look-up is for the last one.
+    std::size_t stretchAt(qsizetype index) const {
+        if (index >= m_stretches.back().begin)
+            return m_stretches.size() - 1;
+        const auto after = std::upper_bound(m_stretches.begin(), m_stretches.end(), index,
+                                            [](qsizetype i, const Stretch &s) { return i < s.begin; });
+        return std::size_t(after - m_stretches.begin()) - 1;
+    }
+    // Stores a point as a reference to the shared block where it can be one, else as a point of its own.
+    void store(double x, double y);
+
+    ChangeHandler m_changed;
+    qsizetype m_count = 0;
+    std::vector<Stretch> m_stretches;
+    ChunkedArray<double> m_ownX;
+    MinMaxPyramid m_ownY;
+    std::shared_ptr<const SampleBlock> m_sharedBlock;
+    // The last sample of the shared block that a point refers to: no sample is referred to twice, so a series fed
+    // other points meanwhile does not break up into a stretch per point.
+    qint32 m_lastSharedSample = 0;
+    double m_lastX = 0;
     ChunkedArray<qsizetype> m_runStarts;
     // Gaps come from rare events such as a lost device, so a plain vector holds them.
     std::vector<qsizetype> m_gapStarts;
@@ -87,7 +131,7 @@ public:
     // asking for each of millions of points would make a repaint grow with the series.
     static constexpr qsizetype maxMarkedPoints = 4096;
 
-    explicit LineSeries(ChartWidget *chart) : ChartSeries(chart) {}
+    explicit LineSeries(ChangeHandler changed) : ChartSeries(std::move(changed)) {}
 
     QColor lineColor() const { return m_lineColor; }
     void setLineColor(const QColor &color);
@@ -115,7 +159,7 @@ private:
 // A bar from y = 0 to each point's y, 0.7 x units wide, filled in the point's colour or the series' fill colour.
 class BarSeries : public ChartSeries {
 public:
-    explicit BarSeries(ChartWidget *chart) : ChartSeries(chart) {}
+    explicit BarSeries(ChangeHandler changed) : ChartSeries(std::move(changed)) {}
 
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);

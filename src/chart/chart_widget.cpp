@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,10 +24,30 @@ constexpr int dataRepaintMs = 20;
 constexpr qint64 dataRepaintPerPaint = 40;
 constexpr qint64 longestDataRepaintMs = 1000;
 
-// A span the axes can still resolve into distinct pixels and ticks.
-bool isUsableSpan(double min, double max) {
-    const double span = max - min;
-    return std::isfinite(span) && span > 0 && span > 1e-12 * std::max(std::abs(min), std::abs(max));
+// Space between two tick labels of the bottom axis.
+constexpr int xLabelGap = 12;
+// x counts samples: a view narrower than a few of them shows nothing more, only longer lines and longer labels.
+constexpr double smallestXSpan = 4;
+// Tick labels write at most 12 decimals, and large values with 12 significant digits: a y span of a billionth, or of
+// a billionth of the values' size, still gets ticks whose labels differ.
+constexpr double smallestYSpan = 1e-9;
+constexpr double smallestRelativeYSpan = 1e-9;
+
+// [min, max] widened about its middle to at least `smallest`.
+void widenTo(double &min, double &max, double smallest) {
+    if (max - min >= smallest)
+        return;
+    const double middle = min + (max - min) / 2;
+    min = middle - smallest / 2;
+    max = middle + smallest / 2;
+}
+
+// The widest label of a set of ticks, in pixels.
+int widestLabel(const AxisTicks &ticks, const QFontMetrics &metrics) {
+    int widest = 0;
+    for (double value : ticks.values)
+        widest = std::max(widest, metrics.horizontalAdvance(tickLabel(value, ticks.step)));
+    return widest;
 }
 
 } // namespace
@@ -40,7 +61,7 @@ ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent) {
 ChartWidget::~ChartWidget() = default;
 
 LineSeries *ChartWidget::addLineSeries() {
-    auto series = std::make_unique<LineSeries>(this);
+    auto series = std::make_unique<LineSeries>([this] { dataChanged(); });
     LineSeries *result = series.get();
     m_series.push_back(std::move(series));
     update();
@@ -48,7 +69,7 @@ LineSeries *ChartWidget::addLineSeries() {
 }
 
 BarSeries *ChartWidget::addBarSeries() {
-    auto series = std::make_unique<BarSeries>(this);
+    auto series = std::make_unique<BarSeries>([this] { dataChanged(); });
     BarSeries *result = series.get();
     m_series.push_back(std::move(series));
     update();
@@ -100,6 +121,10 @@ ChartTransform ChartWidget::transform() const {
     return layout().transform;
 }
 
+AxisTicks ChartWidget::xTicks() const {
+    return layout().xTicks;
+}
+
 // The plot area is what is left after the tick labels: their widest text on the left, one line below.
 ChartWidget::Layout ChartWidget::layout() const {
     const QFontMetrics metrics = fontMetrics();
@@ -108,13 +133,17 @@ ChartWidget::Layout ChartWidget::layout() const {
     const int bottom = 1 + tickLength + metrics.height();
     const int plotHeight = std::max(0, height() - top - bottom);
     AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
-    int labelWidth = 0;
-    for (double value : yTicks.values)
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(tickLabel(value, yTicks.step)));
-    const int left = 4 + labelWidth + 2 + tickLength + 1;
+    const int left = 4 + widestLabel(yTicks, metrics) + 2 + tickLength + 1;
     const QRect plot(left, top, std::max(0, width() - left - rightMargin), plotHeight);
-    AxisTicks xTicks = niceTicks(view.xMin, view.xMax, std::max(2, plot.width() / pixelsPerXTick));
-    return {ChartTransform(plot, view), std::move(xTicks), std::move(yTicks)};
+    ChartTransform transform(plot, view);
+    // Fewer ticks while their labels would run into each other.
+    AxisTicks xTicks;
+    for (int wanted = std::max(2, plot.width() / pixelsPerXTick); wanted >= 1; --wanted) {
+        xTicks = niceTicks(view.xMin, view.xMax, wanted);
+        if (xTicks.step * transform.xScale() - 1 >= widestLabel(xTicks, metrics) + xLabelGap)
+            break;
+    }
+    return {transform, std::move(xTicks), std::move(yTicks)};
 }
 
 void ChartWidget::paintEvent(QPaintEvent *) {
@@ -160,6 +189,8 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
     const QPen gridPen(QColor(220, 220, 220), 0);
     const QPen axisPen(palette().windowText().color(), 0);
 
+    // A plot too narrow for even two labels shows only those that keep clear of the one before.
+    int labelsEnd = std::numeric_limits<int>::min();
     for (double value : layout.xTicks.values) {
         const int x = int(t.column(value));
         if (x < plot.left() || x > plot.right())
@@ -171,7 +202,10 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         const QString text = tickLabel(value, layout.xTicks.step);
         const int textWidth = metrics.horizontalAdvance(text);
         const int textLeft = std::clamp(x - textWidth / 2, 0, std::max(0, width() - textWidth));
+        if (textLeft < labelsEnd)
+            continue;
         painter.drawText(textLeft, plot.bottom() + 2 + tickLength + metrics.ascent(), text);
+        labelsEnd = textLeft + textWidth + xLabelGap;
     }
     for (double value : layout.yTicks.values) {
         const int y = int(t.row(value));
@@ -244,8 +278,11 @@ void ChartWidget::finishZoom() {
     const int bottom = std::min(std::max(m_dragOrigin.y(), m_dragPosition.y()), plot.bottom());
     if (right - left + 1 < minZoomPixels || bottom - top + 1 < minZoomPixels)
         return;
-    const ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
-    if (isUsableSpan(zoomed.xMin, zoomed.xMax) && isUsableSpan(zoomed.yMin, zoomed.yMax))
+    ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
+    widenTo(zoomed.xMin, zoomed.xMax, smallestXSpan);
+    const double yMagnitude = std::max(std::abs(zoomed.yMin), std::abs(zoomed.yMax));
+    widenTo(zoomed.yMin, zoomed.yMax, std::max(smallestYSpan, smallestRelativeYSpan * yMagnitude));
+    if (std::isfinite(zoomed.xMax - zoomed.xMin) && std::isfinite(zoomed.yMax - zoomed.yMin))
         m_view = zoomed;
 }
 

@@ -35,11 +35,8 @@ public:
 
     // The mapping from data to pixels at the current size and view.
     ChartTransform transform() const;
-
-    // Called by the series when their points change. Only schedules a repaint: any number of changes within one
-    // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
-    // time redrawing. The interval grows with the time a paint takes.
-    void dataChanged();
+    // The ticks of the bottom axis at the current size and view: no more than their labels leave room for.
+    AxisTicks xTicks() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +53,10 @@ private:
     };
     enum class Drag { None, Zoom, Pan };
 
+    // Told by the series when their points change. Only schedules a repaint: any number of changes within one
+    // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
+    // time redrawing. The interval grows with the time a paint takes.
+    void dataChanged();
     void paint();
     Layout layout() const;
     void drawAxes(QPainter &painter, const Layout &layout) const;

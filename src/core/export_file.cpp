@@ -7,13 +7,6 @@
 #include <limits>
 #include <memory>
 
-QString L0(quint16 value) {
-    QString text = QString::number(value);
-    if (value <= 9)
-        text.prepend(QLatin1Char('0'));
-    return text;
-}
-
 namespace {
 
 constexpr std::size_t bufferSize = std::size_t(1) << 20;

@@ -2,15 +2,13 @@
 
 #include "clock_time.h"
 #include "export_error.h"
+#include "readout.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <span>
-
-// Two-digit text of a clock field: 0 to 9 get a leading "0", 10 and above are written unchanged.
-QString L0(quint16 value);
 
 // What the thread writing a measurement file shares with a thread watching it: how many rows have reached the file
 // so far, and a request to stop. The writer reports and looks for the request after every block it hands to the file
@@ -28,11 +26,11 @@ private:
     std::atomic<bool> m_cancelled{false};
 };
 
-// Writes the measurement file: the start and end times, the header and one row per sample (times[k] and distances[k]
-// are sample k + 1). The file replaces an existing one at path only once it is complete; on failure an existing file
-// is left as it was and nothing else remains in its folder. An existing file that may be written but not replaced (in a
-// folder that refuses new files; on Windows, held open by a reader that does not share deleting) is written in place
-// instead, and holds what was written before a failure or a stop.
+// Writes the measurement file: the start and end times (clock fields through L0), the header and one row per sample
+// (times[k] and distances[k] are sample k + 1). The file replaces an existing one at path only once it is complete; on
+// failure an existing file is left as it was and nothing else remains in its folder. An existing file that may be
+// written but not replaced (in a folder that refuses new files; on Windows, held open by a reader that does not share
+// deleting) is written in place instead, and holds what was written before a failure or a stop.
 //
 // With progress given, the rows written are reported there, and a stop requested there ends the writing as a
 // cancellation: the target stays as it was and the unfinished file is removed.

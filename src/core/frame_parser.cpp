@@ -27,5 +27,5 @@ bool ParseDeviceFrame(QByteArrayView chunk, FrameFields &fields) {
     fields.CZAS = readDeviceNumber(fields.TIME1);
     // Without "YY" the chunk starts inside a frame whose head came with the previous read: the cut distance has lost
     // its first digits, so whatever it reads as is not what the device measured.
-    return fields.POCZ > 0 && fields.CZAS > 110 && fields.ODLEGLOSC > 5;
+    return fields.POCZ > 0 && fields.CZAS > acceptedTimeAbove && fields.ODLEGLOSC > acceptedDistanceAbove;
 }

@@ -16,8 +16,12 @@ struct FrameFields {
     qint32 ODLEGLOSC = 0; // distance
 };
 
+// A sample is kept only when its device time in milliseconds and its distance lie strictly above these.
+constexpr qint32 acceptedTimeAbove = 110;
+constexpr qint32 acceptedDistanceAbove = 5;
+
 // Parses the first device frame ("YY" distance "T" milliseconds "E") of a chunk into `fields` and returns whether it
-// is a sample worth keeping: a "YY" is present, the device time is above 110 ms and the distance above 5. The rest of
-// the chunk is ignored; the markers are each searched from the chunk's start, so a chunk that begins with the tail
-// of a frame yields nothing.
+// is a sample worth keeping: a "YY" is present, and the device time and the distance lie above the bounds above. The
+// rest of the chunk is ignored; the markers are each searched from the chunk's start, so a chunk that begins with the
+// tail of a frame yields nothing.
 bool ParseDeviceFrame(QByteArrayView chunk, FrameFields &fields);

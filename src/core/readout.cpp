@@ -1,8 +1,8 @@
 #include "readout.h"
 
-QString readoutText(qint32 value) {
+QString L0(quint32 value) {
     QString text = QString::number(value);
-    if (text.size() == 1)
+    if (value <= 9)
         text.prepend(QLatin1Char('0'));
     return text;
 }

@@ -2,6 +2,6 @@
 
 #include <QString>
 
-// A readout field's text: decimal, with a "0" in front when it would be a single character (5 -> "05", 50 -> "50",
-// 500 -> "500").
-QString readoutText(qint32 value);
+// Decimal text of a clock field, with a "0" in front when it would be a single digit (5 -> "05", 50 -> "50",
+// 500 -> "500"). The readout fields and the clock lines of the measurement file both write their values this way.
+QString L0(quint32 value);

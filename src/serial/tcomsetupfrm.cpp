@@ -1,16 +1,16 @@
 #include "tcomsetupfrm.h"
 
+#include "designed_typeface.h"
+
 #include <QFont>
 #include <QPalette>
 #include <QWindow>
 
 namespace {
 
-// The layout was drawn in "MS Sans Serif"; where it is missing its successor, then any sans-serif face, stands in.
+// The layout was drawn in "MS Sans Serif"; where it is missing, its successor stands in.
 QFont dialogFont(int pixelSize, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = withDesignedTypeface(QFont(), {QLatin1String("MS Sans Serif"), QLatin1String("Microsoft Sans Serif")});
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

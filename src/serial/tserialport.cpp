@@ -198,7 +198,10 @@ bool TSerialPort::waitingForDevice() const {
 }
 
 void TSerialPort::stopWaitingForDevice() {
+    if (!m_watch->isActive())
+        return;
     m_watch->stop();
+    emit waitForDeviceEnded();
 }
 
 void TSerialPort::Close() {

@@ -59,6 +59,8 @@ signals:
     // The lost device is back and the port open again on `device`, which is Device now: a device known by its USB
     // identity may come back under another name.
     void deviceBack(const QString &device);
+    // The wait for a lost device ended before it came back: the user ended it.
+    void waitForDeviceEnded();
 
 private:
     void applyLineSettings(QSerialPort &port) const;

@@ -208,6 +208,10 @@ void RecordingTest::unplugShowsOneNoticeAndPortCommandTakesOver() {
     PtyDevice replugged;
     QCOMPARE(runPortCommand(windows, replugged.path()), QStringList());
     QVERIFY(!LostDevice::port(windows)->waitingForDevice());
+    // The first device is no longer followed, and its notice no longer says it is.
+    QCOMPARE(LostDevice::notice(windows), notice);
+    QCOMPARE(notice->icon(), QMessageBox::Information);
+    QVERIFY2(!notice->text().contains(QStringLiteral("opens again by itself")), qPrintable(notice->text()));
     replugged.write("YY41T2100E");
     QTRY_COMPARE(windows.form1.recording().T1, 2);
     QCOMPARE(windows.form1.recording().PERIODARRAY[1], 40);

@@ -1,4 +1,5 @@
 #include "chart_widget.h"
+#include "recording_state.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -166,6 +167,33 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
     };
     QTest::newRow("gaps") << gapped << false;
     QTest::newRow("gaps, zoomed") << gapped << true;
+    // Points that refer to a recording's samples, as the chart window plots them: after the seed points, with the
+    // device lost now and then, and the chart closed (seeded again) during the recording.
+    const Filler recorded = [](LineSeries *series) {
+        QRandomGenerator random(16);
+        RecordingState state;
+        series->Add(50, 0);
+        series->Add(0, 0);
+        qint32 distance = 2000;
+        for (int i = 0; i < 200'000; ++i) {
+            if (i == 150'000) {
+                series->Clear();
+                series->Add(50, 0);
+                series->Add(0, 0);
+            }
+            if (random.bounded(3000) == 0)
+                series->markGap();
+            distance = std::max(6, distance + int(random.bounded(41)) - 20);
+            state.ODLEGLOSC = random.bounded(4000) == 0 ? distance + 1500 : distance;
+            state.CZAS = 1000 + i;
+            const qint32 x = state.XX;
+            state.appendSample();
+            series->shareSamples(state.samples());
+            series->Add(x, state.ODLEGLOSC);
+        }
+    };
+    QTest::newRow("recorded samples") << recorded << false;
+    QTest::newRow("recorded samples, zoomed") << recorded << true;
 }
 
 // The column-wise drawing must give exactly the picture of drawing each point and each joining line.

@@ -1,6 +1,9 @@
 #include "chart_widget.h"
 
+#include <QSet>
 #include <QTest>
+
+#include <memory>
 
 class ChartWidgetTest : public QObject {
     Q_OBJECT
@@ -12,7 +15,8 @@ private slots:
     void zoomsToDraggedRectangle_data();
     void zoomsToDraggedRectangle();
     void pansWithRightDrag();
-    void zoomStopsAtResolutionOfDoubles();
+    void zoomStopsAtSmallestSpan_data();
+    void zoomStopsAtSmallestSpan();
     void asksMarkerHandlerForVisiblePoints();
     void ticksAtRoundNumbers_data();
     void ticksAtRoundNumbers();
@@ -207,29 +211,61 @@ void ChartWidgetTest::pansWithRightDrag() {
     QCOMPARE(chart.viewRange(), (ChartRange{-500, 100, -500, 9}));
 }
 
-void ChartWidgetTest::zoomStopsAtResolutionOfDoubles() {
+void ChartWidgetTest::zoomStopsAtSmallestSpan_data() {
+    QTest::addColumn<double>("firstX");
+    QTest::addColumn<double>("firstY");
+
+    QTest::newRow("first samples") << 0.0 << 0.0;
+    QTest::newRow("ten millionth sample, large distances") << 9'900'000.0 << 2'000'000'000.0;
+}
+
+// Zooming again and again into the middle: the view stops at a few samples across and at a height whose tick labels
+// still differ, and at every step the bottom axis has no more ticks than their labels leave room for.
+void ChartWidgetTest::zoomStopsAtSmallestSpan() {
+    QFETCH(double, firstX);
+    QFETCH(double, firstY);
+
     ChartWidget chart;
     LineSeries *series = chart.addLineSeries();
     for (int i = 0; i <= 100'000; ++i)
-        series->Add(i, i % 1000);
+        series->Add(firstX + i, firstY + i % 1000);
     showChart(chart);
 
-    ChartRange previous = chart.viewRange();
-    int zooms = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const QPoint centre = chart.transform().plotRect().center();
         QTest::mousePress(&chart, Qt::LeftButton, {}, centre - QPoint(5, 5));
         QTest::mouseMove(&chart, centre + QPoint(5, 5));
         QTest::mouseRelease(&chart, Qt::LeftButton, {}, centre + QPoint(5, 5));
-        chart.grab();
-        const ChartRange view = chart.viewRange();
-        zooms += view != previous;
-        previous = view;
+
+        const ChartTransform t = chart.transform();
+        const AxisTicks ticks = chart.xTicks();
+        QVERIFY(!ticks.values.empty());
+        int widest = 0;
+        QStringList labels;
+        for (double value : ticks.values) {
+            labels.append(tickLabel(value, ticks.step));
+            widest = std::max(widest, chart.fontMetrics().horizontalAdvance(labels.constLast()));
+        }
+        for (std::size_t k = 1; k < ticks.values.size(); ++k) {
+            QVERIFY2(t.column(ticks.values[k]) - t.column(ticks.values[k - 1]) > widest,
+                     qPrintable(labels.join(QLatin1Char(' '))));
+        }
     }
-    QVERIFY(zooms >= 3);
-    QVERIFY(zooms < 100);
-    QVERIFY(previous.xMin < previous.xMax);
-    QVERIFY(previous.yMin < previous.yMax);
+    const ChartRange view = chart.viewRange();
+    const std::unique_ptr<char[]> shown(toString(view));
+    QVERIFY(chart.isZoomed());
+    QVERIFY2(qAbs(view.xMax - view.xMin - 4) < 1e-6, shown.get());
+    const double height = view.yMax - view.yMin;
+    const double magnitude = std::max(std::abs(view.yMin), std::abs(view.yMax));
+    QVERIFY2(height >= std::max(1e-9, 1e-9 * magnitude) * (1 - 1e-6) && height < 1e-6 * std::max(1.0, magnitude),
+             shown.get());
+    // The labels of the left axis still tell every tick apart.
+    const AxisTicks yTicks = niceTicks(view.yMin, view.yMax, 4);
+    QStringList yLabels;
+    for (double value : yTicks.values)
+        yLabels.append(tickLabel(value, yTicks.step));
+    QVERIFY(yLabels.size() >= 2);
+    QCOMPARE(QSet<QString>(yLabels.begin(), yLabels.end()).size(), yLabels.size());
 }
 
 void ChartWidgetTest::asksMarkerHandlerForVisiblePoints() {

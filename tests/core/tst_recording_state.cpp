@@ -147,8 +147,7 @@ void RecordingStateTest::splitsDeviceTime() {
     RecordingState state;
     state.CZAS = deviceMs;
     state.splitDeviceTime();
-    const QStringList shown{readoutText(state.H), readoutText(state.MIN), readoutText(state.SEK),
-                            readoutText(state.SETNE)};
+    const QStringList shown{L0(state.H), L0(state.MIN), L0(state.SEK), L0(state.SETNE)};
     QTEST(shown, "readout");
 }
 

@@ -28,6 +28,7 @@ private slots:
     void unplugWhileTheSaveDialogIsOpen();
     void userEndsTheWait_data();
     void userEndsTheWait();
+    void unplugWhileStopped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -195,12 +196,45 @@ void UnplugTest::userEndsTheWait() {
         QVERIFY(!timer(windows)->isActive());
     }
     QVERIFY(!port->waitingForDevice());
+    // The notice, still open, no longer says that the device is waited for.
+    QMessageBox *notice = LostDevice::notice(windows);
+    QVERIFY(notice);
+    QCOMPARE(notice->icon(), QMessageBox::Information);
+    QVERIFY2(notice->text().contains(QStringLiteral("no longer waits")), qPrintable(notice->text()));
+    QCOMPARE(LostDevice::noticesShown(windows), 1);
     QSignalSpy opened(port, &TSerialPort::opened);
     m_device->plugIn();
     // Ten periods: a watch still running would have opened the port by now.
     QVERIFY(passTimerTurns(LostDevice::checkMs, 10));
     QCOMPARE(opened.count(), 0);
     QVERIFY(!port->Active());
+}
+
+// A device lost after Stop: the notice neither promises that the recording goes on nor points to a Stop the window
+// does not offer. The port still comes back by itself, and the recording stays stopped with its samples.
+void UnplugTest::unplugWhileStopped() {
+    AppWindows windows;
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    LostDevice::checkOften(windows);
+    sendPaced(*m_device, deviceFrame(321, 1500));
+    QTRY_COMPARE(windows.form1.recording().T1, 1);
+    auto *toggle = windows.in1<QPushButton>("Button3");
+    toggle->click();
+    QCOMPARE(toggle->text(), QStringLiteral("Start"));
+
+    m_device->unplug();
+    QTRY_VERIFY(LostDevice::notice(windows));
+    const QString text = LostDevice::notice(windows)->text();
+    QVERIFY2(text.contains(QStringLiteral("while the recording was stopped")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("goes on")) && !text.contains(QStringLiteral("use Stop")), qPrintable(text));
+    QVERIFY(LostDevice::port(windows)->waitingForDevice());
+
+    m_device->plugIn();
+    QTRY_VERIFY(LostDevice::port(windows)->Active());
+    QTRY_VERIFY(LostDevice::notice(windows)->text().contains(QStringLiteral(" and came back at ")));
+    QVERIFY(!timer(windows)->isActive());
+    QCOMPARE(storedDistances(windows), QList<qint32>{321});
 }
 
 QTEST_MAIN(UnplugTest)

@@ -1,0 +1,170 @@
+// A series that shares a recording's samples holds exactly the points it was given, as a series that copies every
+// point does, whatever else is added, cleared or recorded in between; and it lets go of a recording once cleared.
+#include "chart_series.h"
+#include "recording_state.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Two series fed the same points: one shares the recording's samples as the chart window's series does, the other
+// keeps a copy of every point.
+class TwinSeries {
+public:
+    RecordingState state;
+    LineSeries shared{[] {}};
+    LineSeries copied{[] {}};
+
+    // A sample stored and plotted as the main window does it.
+    void record(qint32 distance) {
+        const qint32 x = state.XX;
+        store(distance);
+        add(x, distance);
+    }
+    // A sample stored, and its recording shared, but not plotted.
+    void store(qint32 distance) {
+        state.CZAS = 1000 + state.T1;
+        state.ODLEGLOSC = distance;
+        state.appendSample();
+        shared.shareSamples(state.samples());
+    }
+    void add(double x, double y) {
+        shared.Add(x, y);
+        copied.Add(x, y);
+    }
+    void clear() {
+        shared.Clear();
+        copied.Clear();
+    }
+    void markGap() {
+        shared.markGap();
+        copied.markGap();
+    }
+    void seed() {
+        clear();
+        add(50, 0);
+        add(0, 0);
+    }
+};
+
+using Script = std::function<void(TwinSeries &)>;
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+class ChartSeriesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sharedPointsReadBackAsAdded_data();
+    void sharedPointsReadBackAsAdded();
+    void clearLetsGoOfTheRecording();
+};
+
+void ChartSeriesTest::sharedPointsReadBackAsAdded_data() {
+    QTest::addColumn<Script>("script");
+
+    QTest::newRow("seeds, then a recording") << Script([](TwinSeries &t) {
+        t.seed();
+        for (int k = 0; k < 5000; ++k)
+            t.record(100 + k * 7 % 300);
+    });
+    QTest::newRow("chart closed and seeded again during a recording") << Script([](TwinSeries &t) {
+        t.seed();
+        for (int k = 0; k < 300; ++k)
+            t.record(200 + k % 50);
+        t.seed();
+        for (int k = 0; k < 300; ++k)
+            t.record(900 - k % 70);
+    });
+    QTest::newRow("Start: a new recording after the old one") << Script([](TwinSeries &t) {
+        t.seed();
+        for (int k = 0; k < 200; ++k)
+            t.record(300 + k);
+        t.state.reset();
+        t.clear();
+        t.add(0, 0);
+        for (int k = 0; k < 200; ++k)
+            t.record(600 - k);
+    });
+    QTest::newRow("gaps in a recording") << Script([](TwinSeries &t) {
+        for (int k = 0; k < 1000; ++k) {
+            if (k % 97 == 0)
+                t.markGap();
+            t.record(50 + k % 13);
+        }
+    });
+    QTest::newRow("other points between the samples") << Script([](TwinSeries &t) {
+        for (int k = 0; k < 1000; ++k) {
+            t.record(400 + k % 90);
+            if (k % 10 == 3) // the newest distance again, at the next x: no sample of its own
+                t.add(t.state.XX, 400 + k % 90);
+            if (k % 25 == 7) // the newest distance far to the left
+                t.add(-5, 400 + k % 90);
+            if (k % 40 == 11) // a value the store never held
+                t.add(t.state.XX - 0.5, 12.25);
+        }
+    });
+    QTest::newRow("zeros with a sign") << Script([](TwinSeries &t) {
+        t.store(0);
+        t.add(-0.0, 0);
+        t.store(0);
+        t.add(1, -0.0);
+        t.store(0);
+        t.add(2, 0);
+        t.store(0);
+        t.add(3, -0.0);
+    });
+    QTest::newRow("points added before the store's sample") << Script([](TwinSeries &t) {
+        for (int k = 0; k < 100; ++k) {
+            t.add(t.state.XX, 250 + k);
+            t.record(250 + k);
+        }
+    });
+}
+
+void ChartSeriesTest::sharedPointsReadBackAsAdded() {
+    QFETCH(Script, script);
+    TwinSeries twin;
+    script(twin);
+
+    QCOMPARE(twin.shared.count(), twin.copied.count());
+    for (qsizetype i = 0; i < twin.copied.count(); ++i) {
+        QVERIFY2(sameBits(twin.shared.x(i), twin.copied.x(i)) && sameBits(twin.shared.y(i), twin.copied.y(i)),
+                 qPrintable(QStringLiteral("point %1: (%2, %3) for (%4, %5)")
+                                .arg(i)
+                                .arg(twin.shared.x(i))
+                                .arg(twin.shared.y(i))
+                                .arg(twin.copied.x(i))
+                                .arg(twin.copied.y(i))));
+    }
+    QCOMPARE(twin.shared.bounds().has_value(), twin.copied.bounds().has_value());
+    if (twin.copied.bounds())
+        QCOMPARE(*twin.shared.bounds(), *twin.copied.bounds());
+    QCOMPARE(twin.shared.gapStarts(), twin.copied.gapStarts());
+}
+
+// A cleared series holds no recording: the samples of one that was replaced (Start, Clear) are freed with it.
+void ChartSeriesTest::clearLetsGoOfTheRecording() {
+    TwinSeries twin;
+    for (int k = 0; k < 100; ++k)
+        twin.record(100 + k);
+    const std::weak_ptr<const SampleBlock> first = twin.state.samples();
+    // The series refers to the block instead of copying from it.
+    QVERIFY(first.use_count() > 1);
+
+    twin.state.reset();
+    QVERIFY(!first.expired());
+    twin.clear();
+    twin.add(0, 0);
+    QVERIFY(first.expired());
+}
+
+QTEST_APPLESS_MAIN(ChartSeriesTest)
+#include "tst_chart_series.moc"
