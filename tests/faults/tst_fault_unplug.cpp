@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
@@ -146,7 +147,9 @@ void UnplugTest::unplugWhileTheSaveDialogIsOpen() {
             if (!LostDevice::notice(windows))
                 return;
             finishSave.stop();
-            saveDialog->selectFile(target);
+            // Typed, as a user does: selectFile() of a path in another folder may take effect only once the dialog
+            // has read that folder, after the click.
+            saveDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(target);
             saveDialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save)->click();
         });
         finishSave.start(5);
