@@ -1,18 +1,56 @@
 #include "picture_box.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// Growing the held part in steps keeps a window being dragged larger from reading the file at every step.
+constexpr int growthStep = 256;
+
+int roundUp(int pixels) {
+    return (pixels + growthStep - 1) / growthStep * growthStep;
+}
+
+} // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
 void PictureBox::setPicture(const QPixmap &picture) {
+    m_fileName.clear();
     m_picture = picture;
+    m_pictureSize = picture.size();
     update();
 }
 
+void PictureBox::setPictureFile(const QString &fileName) {
+    m_fileName = fileName;
+    m_pictureSize = QImageReader(fileName).size();
+    m_picture = QPixmap();
+    update();
+}
+
+void PictureBox::holdShownPart() {
+    if (m_fileName.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize shown =
+        QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))).boundedTo(m_pictureSize);
+    if (m_picture.width() >= shown.width() && m_picture.height() >= shown.height())
+        return;
+    QImageReader reader(m_fileName);
+    reader.setClipRect(
+        QRect(QPoint(0, 0), QSize(roundUp(shown.width()), roundUp(shown.height())).boundedTo(m_pictureSize)));
+    m_picture = QPixmap::fromImage(reader.read());
+}
+
 void PictureBox::paintEvent(QPaintEvent *) {
+    holdShownPart();
     if (m_picture.isNull())
         return;
     QPainter painter(this);

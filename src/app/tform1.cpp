@@ -82,7 +82,8 @@ TForm1::TForm1(QWidget *parent)
     QPalette grey = Image1->palette();
     grey.setColor(QPalette::Window, clGray);
     Image1->setPalette(grey);
-    Image1->setPicture(QPixmap(QStringLiteral(":/images/background.png")));
+    // Decoded whole, the picture would hold 12 MB; the window usually shows a fifth of it.
+    Image1->setPictureFile(QStringLiteral(":/images/background.png"));
     QPalette silver = Edit8->palette();
     silver.setColor(QPalette::Base, clSilver);
     Edit8->setPalette(silver);

@@ -104,7 +104,16 @@ void MainWindowTest::windowAndSlider() {
 
     auto *picture = qobject_cast<PictureBox *>(windows.form1.centralWidget());
     QVERIFY(picture);
-    QVERIFY(picture->picture().width() >= 2400 && picture->picture().height() >= 1200);
+    QCOMPARE(picture->pictureSize(), QSize(2435, 1277));
+    // What is held of it is its top left corner, and grows with the window.
+    const QImage whole(QStringLiteral(":/images/background.png"));
+    windows.form1.show();
+    QTRY_VERIFY(!picture->picture().isNull());
+    QImage held = picture->picture().toImage().convertToFormat(whole.format());
+    QVERIFY(held.width() >= picture->width() && held.height() >= picture->height());
+    QCOMPARE(held, whole.copy(held.rect()));
+    windows.form1.resize(2600, 1400);
+    QTRY_COMPARE(picture->picture().size(), whole.size());
 }
 
 void MainWindowTest::menuCaptionsAndTabOrder() {
