@@ -3,6 +3,7 @@
 #include "clock_time.h"
 #include "error_box.h"
 #include "export_file.h"
+#include "measurement_file_dialog.h"
 #include "recovery_folder.h"
 #include "recovery_format.h"
 
@@ -13,6 +14,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -39,14 +42,10 @@ QString questionText(const RecoveredRecording &recording) {
 
 // The path the user chose, or empty when the dialog was cancelled.
 QString askForTarget(QWidget *parent) {
-    QFileDialog dialog(parent, QStringLiteral("Save file as"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(QStringLiteral("vorn_data.csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog(newMeasurementFileDialog(parent));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // The file as the run that recorded it would have saved it, with this save's time as its end line. Written on a thread

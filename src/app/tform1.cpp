@@ -5,6 +5,7 @@
 #include "error_box.h"
 #include "export_job.h"
 #include "handler_guard.h"
+#include "measurement_file_dialog.h"
 #include "readout.h"
 #include "recovery_folder.h"
 #include "repaint_throttle.h"
@@ -71,7 +72,7 @@ void bringToFront(QWidget *window) {
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new TickTimer(this)),
-      SaveDialog1(new QFileDialog(this, QStringLiteral("Save file as"))) {
+      SaveDialog1(newMeasurementFileDialog(this)) {
     setupUi(this);
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
     // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
@@ -91,10 +92,6 @@ TForm1::TForm1(QWidget *parent)
     SerialPort1->setObjectName(QStringLiteral("SerialPort1"));
     Timer1->setObjectName(QStringLiteral("Timer1"));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
-    SaveDialog1->selectFile(QStringLiteral("vorn_data.csv"));
 
     // The readout changes on every tick; the screen shows at most one picture per refresh anyway.
     new RepaintThrottle(this);

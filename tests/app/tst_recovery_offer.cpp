@@ -3,6 +3,7 @@
 #include "app_windows.h"
 #include "error_box.h"
 #include "export_file.h"
+#include "file_dialog_keys.h"
 #include "modal_driver.h"
 #include "recording_state.h"
 #include "recovery_offer.h"
@@ -41,12 +42,6 @@ QString leaveRecording(const std::vector<std::pair<qint32, qint32>> &samples) {
     if (!QTest::qWaitFor([&] { return !writer.filePath().isEmpty(); }))
         qWarning("the recovery file was not made");
     return writer.filePath();
-}
-
-void typeFileName(QWidget *dialog, const QString &name) {
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    edit->setText(name);
-    QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
 }
 
 // What the export writes from its header line on, which does not depend on the time of saving.
@@ -105,7 +100,7 @@ void RecoveryOfferTest::answersDecideTheFile() {
         if (answer == QLatin1String("save"))
             typeFileName(modal, target);
         else
-            modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+            cancelDialog(modal);
         return true;
     });
     offerLeftRecordings(&windows.form1);

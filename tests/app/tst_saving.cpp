@@ -2,6 +2,7 @@
 #include "error_box.h"
 #include "export_file.h"
 #include "export_job.h"
+#include "file_dialog_keys.h"
 #include "file_size_limit.h"
 #include "port_session.h"
 #include "pty_device.h"
@@ -29,19 +30,6 @@ void writeFile(const QString &path, const QByteArray &data) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
-}
-
-// Types a name into the save dialog and presses Enter. The key goes in from the event loop, so that a question the
-// dialog asks in return can be answered by the same driver.
-void typeFileName(QWidget *dialog, const QString &name) {
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    edit->setText(name);
-    QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
-}
-
-void cancelDialog(QWidget *dialog) {
-    dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
 }
 
 // Everything in a folder, hidden files included: an unfinished save's file starts with a dot.

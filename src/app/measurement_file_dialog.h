@@ -1,0 +1,8 @@
+#pragma once
+
+class QFileDialog;
+class QWidget;
+
+// The dialog that asks where a measurement file goes: titled "Save file as", proposing "vorn_data.csv", completing a
+// name typed without an extension with ".csv".
+QFileDialog *newMeasurementFileDialog(QWidget *parent);
