@@ -50,8 +50,7 @@ void fillFromRecording(LineSeries *series, RecordingState &state, qsizetype coun
         state.ODLEGLOSC = random.bounded(100000) == 0 ? distance * 3 : distance;
         const qint32 x = state.XX;
         state.appendSample();
-        series->shareSamples(state.samples());
-        series->Add(x, state.ODLEGLOSC);
+        series->AddStored(x, state.samples(), state.T1);
     }
 }
 

@@ -46,19 +46,14 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
 
     // Distances as a device sends them: whole units that wander.
-    auto &state = const_cast<RecordingState &>(windows.form1.recording());
+    const RecordingState &state = windows.form1.recording();
     LineSeries *series = windows.form2.Chart1LineSeries1;
     qint32 distance = 1000;
     QElapsedTimer fillTime;
     fillTime.start();
     for (qint32 k = 1; k <= RecordingState::capacity; ++k) {
         distance = std::clamp(distance + int(quint32(k) * 7919u % 21u) - 10, 10, 5000);
-        state.CZAS = 1000 + k;
-        state.ODLEGLOSC = distance;
-        const qint32 x = state.XX;
-        state.appendSample();
-        series->shareSamples(state.samples());
-        series->Add(x, state.ODLEGLOSC);
+        windows.form1.storeSample(1000 + k, distance);
     }
     const double appendNs = double(fillTime.nsecsElapsed()) / RecordingState::capacity;
     settle();

@@ -225,14 +225,9 @@ int main(int argc, char *argv[]) {
     auto *startStop = windows.in1<QPushButton>("Button3");
     startStop->click();
     windows.in1<QPushButton>("Button5")->click();
-    auto &state = const_cast<RecordingState &>(windows.form1.recording());
-    for (qint32 k = 0; k < rows; ++k) {
-        state.CZAS = 1000 + 10 * k;
-        state.ODLEGLOSC = 100 + k % 900;
-        const qint32 x = state.XX;
-        state.appendSample();
-        Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
-    }
+    const RecordingState &state = windows.form1.recording();
+    for (qint32 k = 0; k < rows; ++k)
+        windows.form1.storeSample(1000 + 10 * k, 100 + k % 900);
     runEventsFor(300);
 
     // What a save takes from the user-interface thread before the writing starts.

@@ -151,21 +151,14 @@ int main(int argc, char *argv[]) {
     // user-interface thread's time (poll, parse, readout, store, chart append and the repaints of both windows) per
     // tick. The sizes take turns, so that a change in the machine's load shows between rounds, not between sizes.
     app.timed = form2.findChild<QWidget *>(QStringLiteral("Chart1"));
-    auto &state = const_cast<RecordingState &>(form1.recording());
     auto *clear = form1.findChild<QPushButton *>(QStringLiteral("Button5"));
     slider->setValue(1);
     std::map<qint32, std::vector<double>> cpuPerTickUs;
     for (int round = 0; round < 4; ++round) {
         for (qint32 stored : {1'000, 1'000'000}) {
             clear->click();
-            for (qint32 k = 0; k < stored; ++k) {
-                state.CZAS = 1000 + k;
-                state.ODLEGLOSC = 100 + k % 900;
-                const qint32 x = state.XX;
-                state.appendSample();
-                Form2->Chart1LineSeries1->shareSamples(state.samples());
-                Form2->Chart1LineSeries1->Add(x, state.ODLEGLOSC);
-            }
+            for (qint32 k = 0; k < stored; ++k)
+                form1.storeSample(1000 + k, 100 + k % 900);
             runEventsFor(300);
             const qint64 ticksBefore = ticks;
             const double cpuBefore = threadCpuSeconds();

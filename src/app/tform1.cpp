@@ -70,9 +70,9 @@ void bringToFront(QWidget *window) {
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
     : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new TickTimer(this)),
-      SaveDialog1(newMeasurementFileDialog(this)) {
+      SaveDialog1(newMeasurementFileDialog(this)), m_state(storeCapacity) {
     setupUi(this);
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
     // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
@@ -156,7 +156,6 @@ void TForm1::connectHandlers() {
 
 void TForm1::FormCreate() {
     m_state.setStartTime(ClockTime::now());
-    m_state.T1 = 0;
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
@@ -291,13 +290,17 @@ void TForm1::Timer1Timer() {
     storeAcceptedSample();
 }
 
+void TForm1::storeSample(qint32 deviceTime, qint32 distance) {
+    m_state.CZAS = deviceTime;
+    m_state.ODLEGLOSC = distance;
+    storeAcceptedSample();
+}
+
 void TForm1::storeAcceptedSample() {
     const qint32 x = m_state.XX;
     if (m_state.appendSample() == RecordingState::Append::Stored) {
-        // The point then refers to the stored distance instead of keeping a copy of it, so a full store is not held
-        // twice.
-        Form2->Chart1LineSeries1->shareSamples(m_state.samples());
-        Form2->Chart1LineSeries1->Add(x, m_state.ODLEGLOSC);
+        // The point refers to the stored sample instead of keeping a copy of it, so a full store is not held twice.
+        Form2->Chart1LineSeries1->AddStored(x, m_state.samples(), m_state.T1);
         m_unsavedSamples = true;
         return;
     }
@@ -306,7 +309,7 @@ void TForm1::storeAcceptedSample() {
             QMessageBox::Information, ErrorBox::title(),
             QStringLiteral("The sample store is full: it holds %1 samples, and further samples are shown but not "
                            "stored.\nSave the data to a file, then use Clear or Start to record again.")
-                .arg(RecordingState::capacity),
+                .arg(m_state.storeCapacity()),
             QMessageBox::Ok, this);
         // Not modal: the readout goes on while the notice is open.
         notice->setAttribute(Qt::WA_DeleteOnClose);

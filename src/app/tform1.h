@@ -20,10 +20,14 @@ class TSerialPort;
 class TForm1 : public QMainWindow, private Ui::TForm1 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    // A smaller store than the program's fills up in a few samples, for trying what happens then.
+    explicit TForm1(QWidget *parent = nullptr, qint32 storeCapacity = RecordingState::capacity);
     ~TForm1() override;
 
     const RecordingState &recording() const { return m_state; }
+    // What a tick does with an accepted frame, without the readout: the sample is stored, plotted and protected by the
+    // recovery file. Benchmarks fill the store through it.
+    void storeSample(qint32 deviceTime, qint32 distance);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -22,11 +22,6 @@ template <typename Predicate> qsizetype partitionPoint(qsizetype begin, qsizetyp
     return begin;
 }
 
-// A point refers to a sample only where it reads back as the very same number, sign of a zero included.
-bool sameNumber(double a, double b) {
-    return a == b && std::signbit(a) == std::signbit(b);
-}
-
 QPen cosmeticPen(const QColor &color) {
     QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
@@ -116,8 +111,6 @@ void ChartSeries::Clear() {
     m_stretches.clear();
     m_ownX.clear();
     m_ownY.clear();
-    m_sharedBlock.reset();
-    m_lastSharedSample = 0;
     m_runStarts.clear();
     m_gapStarts.clear();
     m_gapPending = false;
@@ -127,6 +120,26 @@ void ChartSeries::Clear() {
 }
 
 qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColor &color) {
+    const qsizetype index = count();
+    notePoint(x, y);
+    storeCopy(x, y);
+    if (!label.isEmpty())
+        m_labels.insert(index, label);
+    if (color.isValid())
+        m_colors.insert(index, color);
+    requestRepaint();
+    return index;
+}
+
+qsizetype ChartSeries::AddStored(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample) {
+    const qsizetype index = count();
+    notePoint(x, block->distances(sample, 1)[0]);
+    storeReference(x, block, sample);
+    requestRepaint();
+    return index;
+}
+
+void ChartSeries::notePoint(double x, double y) {
     const qsizetype index = count();
     if (index == 0) {
         m_runStarts.append(0);
@@ -140,48 +153,26 @@ qsizetype ChartSeries::Add(double x, double y, const QString &label, const QColo
         m_bounds = {std::min(m_bounds.xMin, x), std::max(m_bounds.xMax, x), std::min(m_bounds.yMin, y),
                     std::max(m_bounds.yMax, y)};
     }
-    store(x, y);
     m_lastX = x;
-    if (!label.isEmpty())
-        m_labels.insert(index, label);
-    if (color.isValid())
-        m_colors.insert(index, color);
-    requestRepaint();
-    return index;
 }
 
-void ChartSeries::shareSamples(std::shared_ptr<const SampleBlock> block) {
-    if (block == m_sharedBlock)
-        return;
-    m_sharedBlock = std::move(block);
-    m_lastSharedSample = 0;
-}
-
-void ChartSeries::store(double x, double y) {
-    const qint32 newest = m_sharedBlock ? m_sharedBlock->published() : 0;
-    if (newest > m_lastSharedSample && sameNumber(m_sharedBlock->distances(newest, 1)[0], y)) {
-        SharedPoints *last = m_stretches.empty() ? nullptr : m_stretches.back().shared.get();
-        if (last && last->block() == m_sharedBlock.get() && last->nextSample() == newest &&
-            sameNumber(last->nextX(), x)) {
-            last->extend();
-            m_lastSharedSample = newest;
-            ++m_count;
-            return;
-        }
-        // A stretch finds its x by adding to the first, which would turn an x of -0 into 0.
-        if (sameNumber(x + 0.0, x)) {
-            auto shared = std::make_unique<SharedPoints>(m_sharedBlock, newest, x);
-            shared->extend();
-            m_stretches.push_back({m_count, std::move(shared)});
-            m_lastSharedSample = newest;
-            ++m_count;
-            return;
-        }
-    }
+void ChartSeries::storeCopy(double x, double y) {
     if (m_stretches.empty() || m_stretches.back().shared)
         m_stretches.push_back({m_count, nullptr, m_ownX.size()});
     m_ownX.append(x);
     m_ownY.append(y);
+    ++m_count;
+}
+
+void ChartSeries::storeReference(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample) {
+    SharedPoints *last = m_stretches.empty() ? nullptr : m_stretches.back().shared.get();
+    // The samples of a recording arrive one after the other at x one apart, so nearly every one extends the last
+    // stretch.
+    if (!last || last->block() != block.get() || last->nextSample() != sample || last->nextX() != x) {
+        m_stretches.push_back({m_count, std::make_unique<SharedPoints>(block, sample, x)});
+        last = m_stretches.back().shared.get();
+    }
+    last->extend();
     ++m_count;
 }
 

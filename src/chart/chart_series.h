@@ -21,11 +21,9 @@ class QPainter;
 // A list of points kept in the order they were appended (never sorted by x), drawn by a chart. The x and y of a
 // point are finite numbers. Labels and colours are stored only for the points that have one.
 //
-// A series that plots a recording can share its sample block (shareSamples): each point added whose y is the distance
-// the block published last, at an x one past the point before it (or any x for the first of a stretch), is then
-// kept as a reference into the block rather than as a copy, which makes the points of a long recording cost next to
-// nothing beyond the samples themselves. Every other point is kept as it is given. Either way a point reads back
-// exactly as it was added.
+// A point is either a copy of the numbers given (Add) or a reference to a stored sample of a recording (AddStored),
+// whose distance is its y: the points of a long recording then cost next to nothing beyond the samples themselves.
+// Either way a point reads back exactly as it was added.
 class ChartSeries {
 public:
     virtual ~ChartSeries() = default;
@@ -37,14 +35,16 @@ public:
     // Appends a point and asks the chart for a repaint; returns the point's index. An invalid colour means the
     // point has none of its own and is drawn in the series' colours.
     qsizetype Add(double x, double y, const QString &label = {}, const QColor &color = {});
+    // Appends the point (x, distance of sample `sample` of `block`) as a reference to the sample, which must be
+    // published, and asks the chart for a repaint; returns the point's index. x is a whole number, as a sample's x is.
+    qsizetype AddStored(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample);
     // The next point appended begins after a gap: a line series does not join it to the point before and marks the
     // gap instead. Nothing to mark on an empty series; Clear forgets every gap.
     void markGap();
-    // The recording whose samples later points may refer to; the block of a new recording replaces it, and Clear
-    // forgets it with the points.
-    void shareSamples(std::shared_ptr<const SampleBlock> block);
 
     qsizetype count() const { return m_count; }
+    // The points kept as copies: the rest refer to stored samples.
+    qsizetype copiedCount() const { return m_ownX.size(); }
     double x(qsizetype index) const {
         const Stretch &s = m_stretches[stretchAt(index)];
         return s.shared ? s.shared->x(index - s.begin) : m_ownX[s.ownBegin + index - s.begin];
@@ -97,18 +97,16 @@ private:
                                             [](qsizetype i, const Stretch &s) { return i < s.begin; });
         return std::size_t(after - m_stretches.begin()) - 1;
     }
-    // Stores a point as a reference to the shared block where it can be one, else as a point of its own.
-    void store(double x, double y);
+    // The bookkeeping of a point about to be appended at index count(): its run, a pending gap, the bounds.
+    void notePoint(double x, double y);
+    void storeCopy(double x, double y);
+    void storeReference(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample);
 
     ChangeHandler m_changed;
     qsizetype m_count = 0;
     std::vector<Stretch> m_stretches;
     ChunkedArray<double> m_ownX;
     MinMaxPyramid m_ownY;
-    std::shared_ptr<const SampleBlock> m_sharedBlock;
-    // The last sample of the shared block that a point refers to: no sample is referred to twice, so a series fed
-    // other points meanwhile does not break up into a stretch per point.
-    qint32 m_lastSharedSample = 0;
     double m_lastX = 0;
     ChunkedArray<qsizetype> m_runStarts;
     // Gaps come from rare events such as a lost device, so a plain vector holds them.

@@ -1,13 +1,13 @@
 #include "recording_state.h"
 
-RecordingState::RecordingState() {
-    startBlock();
+RecordingState::RecordingState(qint32 storeCapacity) {
+    startBlock(storeCapacity);
 }
 
-void RecordingState::startBlock() {
-    m_samples = std::make_shared<SampleBlock>(capacity);
-    TIME = SampleArray(m_samples->m_times);
-    PERIODARRAY = SampleArray(m_samples->m_distances);
+void RecordingState::startBlock(qint32 storeCapacity) {
+    m_samples = SampleBlock::create(storeCapacity);
+    TIME = SampleArray(m_samples->times(0, 0).data());
+    PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
 }
 
 void RecordingState::setStartTime(const ClockTime &time) {
@@ -35,23 +35,20 @@ void RecordingState::splitDeviceTime() {
 }
 
 void RecordingState::reset() {
-    startBlock();
-    T1 = 0;
-    XX = 0;
+    startBlock(storeCapacity());
+    m_count = 0;
+    m_x = 0;
     m_fullNotice = FullNotice::NotDue;
 }
 
 RecordingState::Append RecordingState::appendSample() {
-    if (T1 == capacity) {
+    if (!m_samples->append(CZAS, ODLEGLOSC)) {
         if (m_fullNotice == FullNotice::NotDue)
             m_fullNotice = FullNotice::Due;
         return Append::Full;
     }
-    TIME[T1 + 1] = CZAS;
-    PERIODARRAY[T1 + 1] = ODLEGLOSC;
-    ++XX;
-    ++T1;
-    m_samples->publish(T1);
+    ++m_x;
+    ++m_count;
     return Append::Stored;
 }
 

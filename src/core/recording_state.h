@@ -11,11 +11,15 @@
 
 // All measurement data of a run: the values of the last chunk read, the device clock behind the readout, the chart's
 // x counter, the start and save times and the sample store (samples 1..T1 in TIME and PERIODARRAY).
+//
+// The store has one writer, appendSample(): T1, XX, TIME and PERIODARRAY are views that read it.
 class RecordingState : public FrameFields {
 public:
+    // The size of the program's store.
     static constexpr qint32 capacity = 9'999'000;
 
-    RecordingState();
+    // A smaller store fills up in a few samples, for trying what happens then.
+    explicit RecordingState(qint32 storeCapacity = capacity);
     Q_DISABLE_COPY_MOVE(RecordingState)
 
     void setStartTime(const ClockTime &time);
@@ -34,6 +38,7 @@ public:
     // Stores (CZAS, ODLEGLOSC) as the next sample and advances the count and XX together. A full store keeps what
     // it has and reports Full.
     Append appendSample();
+    qint32 storeCapacity() const { return m_samples->capacity(); }
     // True once per recording: the first time a sample found the store full since the last reset.
     bool takeFullNotice();
 
@@ -41,25 +46,27 @@ public:
     std::span<const qint32> storedDistances() const { return m_samples->distances(1, T1); }
     // The current recording's block; a reset replaces it.
     std::shared_ptr<const SampleBlock> samples() const { return m_samples; }
-    // Samples 1..T1 as they stand, readable from any thread for as long as it is held.
-    SampleSnapshot snapshot() const { return {m_samples, T1}; }
+    // The samples published so far, readable from any thread for as long as it is held.
+    SampleSnapshot snapshot() const { return {m_samples, m_samples->published()}; }
 
     QByteArray ODCZYT;
-    qint32 T1 = 0; // the sample count n
+    const qint32 &T1 = m_count; // the sample count n
     qint32 SETNE = 0;
     qint32 SEK = 0;
     qint32 MIN = 0;
     qint32 H = 0;
-    qint32 XX = 0;
+    const qint32 &XX = m_x; // the chart's x of the next sample
     quint16 HOUR1 = 0, MIN1 = 0, SEC1 = 0, HSEC1 = 0;
     quint16 HOUR2 = 0, MIN2 = 0, SEC2 = 0, HSEC2 = 0;
     SampleArray TIME{nullptr};
     SampleArray PERIODARRAY{nullptr};
 
 private:
-    void startBlock();
+    void startBlock(qint32 storeCapacity);
 
     std::shared_ptr<SampleBlock> m_samples;
+    qint32 m_count = 0;
+    qint32 m_x = 0;
     enum class FullNotice { NotDue, Due, Given };
     FullNotice m_fullNotice = FullNotice::NotDue;
 };

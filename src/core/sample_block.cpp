@@ -1,5 +1,7 @@
 #include "sample_block.h"
 
+#include <QThreadPool>
+
 #include <cstdlib>
 #include <new>
 
@@ -15,6 +17,13 @@ qint32 *zeroedColumn(qint32 capacity) {
 }
 
 } // namespace
+
+std::shared_ptr<SampleBlock> SampleBlock::create(qint32 capacity) {
+    return std::shared_ptr<SampleBlock>(new SampleBlock(capacity), [](SampleBlock *block) {
+        // The pool finishes its work before the program ends, so the memory is given back in any case.
+        QThreadPool::globalInstance()->start([block] { delete block; });
+    });
+}
 
 SampleBlock::SampleBlock(qint32 capacity) : m_capacity(capacity), m_times(zeroedColumn(capacity)) {
     try {

@@ -10,12 +10,18 @@
 // memory comes zero-filled from the system and is not touched here, so an unused block costs address space, not
 // resident memory.
 //
-// Only the recording state writes a block, and only above the published count: entries 1..published() never change
-// again, because a new recording gets a new block instead of overwriting this one. So any thread that holds the block
-// may read what was published (the export of a save, the recovery file's writer, the chart) while the recording goes
-// on, without a lock.
+// A block has one writer, whoever holds it as non-const: the recording state, or a reader filling it from a file. It
+// writes only through append(), which publishes the sample with it, so entries 1..published() never change again; a
+// new recording gets a new block instead of overwriting this one. Any thread that holds the block may therefore read
+// what was published (the export of a save, the recovery file's writer, the chart) while the recording goes on,
+// without a lock.
 class SampleBlock {
 public:
+    // A block that, once its last holder lets go, is freed on a worker thread: giving back a full block takes longer
+    // than a frame of the user interface, and any holder may happen to be the last (a save, the chart, a new
+    // recording replacing this one).
+    static std::shared_ptr<SampleBlock> create(qint32 capacity);
+
     explicit SampleBlock(qint32 capacity);
     ~SampleBlock();
     Q_DISABLE_COPY_MOVE(SampleBlock)
@@ -24,6 +30,17 @@ public:
     // How many samples are final; the entries up to it are visible to the thread that read it.
     qint32 published() const { return m_published.load(std::memory_order_acquire); }
 
+    // Stores the next sample and makes it final; false, storing nothing, when the block is full.
+    bool append(qint32 time, qint32 distance) {
+        const qint32 next = m_published.load(std::memory_order_relaxed) + 1;
+        if (next > m_capacity)
+            return false;
+        m_times[next] = time;
+        m_distances[next] = distance;
+        m_published.store(next, std::memory_order_release);
+        return true;
+    }
+
     // Entries first..first+count-1, which must have been published.
     std::span<const qint32> times(qint32 first, qint32 count) const { return {m_times + first, std::size_t(count)}; }
     std::span<const qint32> distances(qint32 first, qint32 count) const {
@@ -31,11 +48,6 @@ public:
     }
 
 private:
-    friend class RecordingState;
-
-    // Makes entries 1..count final; count never goes down.
-    void publish(qint32 count) { m_published.store(count, std::memory_order_release); }
-
     qint32 m_capacity;
     qint32 *m_times;
     qint32 *m_distances;

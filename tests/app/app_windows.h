@@ -19,7 +19,7 @@ struct TestRecoveryFolder {
 
 // The program's three windows, created in start-up order and reachable through their globals like in the program.
 struct AppWindows : TestRecoveryFolder {
-    AppWindows() {
+    explicit AppWindows(qint32 storeCapacity = RecordingState::capacity) : form1(nullptr, storeCapacity) {
         Form1 = &form1;
         Form2 = &form2;
         Form3 = &form3;

@@ -81,6 +81,8 @@ void RecordingTest::framesReachReadoutStoreAndChart() {
     QCOMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
              QStringLiteral("010203456"));
     QCOMPARE(distanceSeries().constLast(), QPointF(1, 123));
+    // The chart refers to the stored samples: it holds no copy of them beside its seed points.
+    QCOMPARE(Form2->Chart1LineSeries1->copiedCount(), 2);
 
     // A rejected chunk shows only in the raw-text field; bytes that are not text stay bytes.
     m_device->write("YY5T456E\xb5");

@@ -188,8 +188,7 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
             state.CZAS = 1000 + i;
             const qint32 x = state.XX;
             state.appendSample();
-            series->shareSamples(state.samples());
-            series->Add(x, state.ODLEGLOSC);
+            series->AddStored(x, state.samples(), state.T1);
         }
     };
     QTest::newRow("recorded samples") << recorded << false;

@@ -1,5 +1,6 @@
-// A series that shares a recording's samples holds exactly the points it was given, as a series that copies every
-// point does, whatever else is added, cleared or recorded in between; and it lets go of a recording once cleared.
+// A series that refers to a recording's samples holds exactly the points it was given, as a series that copies every
+// point does, whatever else is added, cleared or recorded in between; only the points added as copies cost memory of
+// their own; and it lets go of a recording once cleared.
 #include "chart_series.h"
 #include "recording_state.h"
 
@@ -11,34 +12,38 @@
 
 namespace {
 
-// Two series fed the same points: one shares the recording's samples as the chart window's series does, the other
+// Two series fed the same points: one refers to the recording's samples as the chart window's series does, the other
 // keeps a copy of every point.
 class TwinSeries {
 public:
     RecordingState state;
     LineSeries shared{[] {}};
     LineSeries copied{[] {}};
+    // Points added as copies to the shared series since it was last cleared.
+    qsizetype copies = 0;
 
     // A sample stored and plotted as the main window does it.
     void record(qint32 distance) {
         const qint32 x = state.XX;
         store(distance);
-        add(x, distance);
+        shared.AddStored(x, state.samples(), state.T1);
+        copied.Add(x, distance);
     }
-    // A sample stored, and its recording shared, but not plotted.
+    // A sample stored but not plotted.
     void store(qint32 distance) {
         state.CZAS = 1000 + state.T1;
         state.ODLEGLOSC = distance;
         state.appendSample();
-        shared.shareSamples(state.samples());
     }
     void add(double x, double y) {
         shared.Add(x, y);
         copied.Add(x, y);
+        ++copies;
     }
     void clear() {
         shared.Clear();
         copied.Clear();
+        copies = 0;
     }
     void markGap() {
         shared.markGap();
@@ -103,28 +108,21 @@ void ChartSeriesTest::sharedPointsReadBackAsAdded_data() {
     QTest::newRow("other points between the samples") << Script([](TwinSeries &t) {
         for (int k = 0; k < 1000; ++k) {
             t.record(400 + k % 90);
-            if (k % 10 == 3) // the newest distance again, at the next x: no sample of its own
+            if (k % 10 == 3) // the newest distance again, at the next x: a copy all the same
                 t.add(t.state.XX, 400 + k % 90);
-            if (k % 25 == 7) // the newest distance far to the left
+            if (k % 25 == 7) // far to the left
                 t.add(-5, 400 + k % 90);
             if (k % 40 == 11) // a value the store never held
                 t.add(t.state.XX - 0.5, 12.25);
+            if (k % 50 == 13) // zeros with a sign
+                t.add(-0.0, -0.0);
         }
     });
-    QTest::newRow("zeros with a sign") << Script([](TwinSeries &t) {
-        t.store(0);
-        t.add(-0.0, 0);
-        t.store(0);
-        t.add(1, -0.0);
-        t.store(0);
-        t.add(2, 0);
-        t.store(0);
-        t.add(3, -0.0);
-    });
-    QTest::newRow("points added before the store's sample") << Script([](TwinSeries &t) {
-        for (int k = 0; k < 100; ++k) {
-            t.add(t.state.XX, 250 + k);
+    QTest::newRow("samples stored but not plotted") << Script([](TwinSeries &t) {
+        for (int k = 0; k < 300; ++k) {
             t.record(250 + k);
+            if (k % 7 == 0)
+                t.store(999);
         }
     });
 }
@@ -148,6 +146,8 @@ void ChartSeriesTest::sharedPointsReadBackAsAdded() {
     if (twin.copied.bounds())
         QCOMPARE(*twin.shared.bounds(), *twin.copied.bounds());
     QCOMPARE(twin.shared.gapStarts(), twin.copied.gapStarts());
+    // The recorded samples are referred to, not copied.
+    QCOMPARE(twin.shared.copiedCount(), twin.copies);
 }
 
 // A cleared series holds no recording: the samples of one that was replaced (Start, Clear) are freed with it.

@@ -60,29 +60,32 @@ void RecordingStateTest::appendsInArrivalOrderAndResets() {
 }
 
 void RecordingStateTest::fullStoreKeepsItsSamplesAndNoticesOnce() {
-    RecordingState state;
-    // Filling 9,999,000 samples one by one is what a recording does; here only the last slots matter.
-    state.T1 = state.XX = RecordingState::capacity - 1;
+    constexpr qint32 capacity = 2;
+    RecordingState state(capacity);
+    accept(state, 666, 66);
     accept(state, 777, 77);
-    QCOMPARE(state.T1, RecordingState::capacity);
-    QCOMPARE(state.PERIODARRAY[RecordingState::capacity], 77);
+    QCOMPARE(state.T1, capacity);
+    QCOMPARE(state.PERIODARRAY[capacity], 77);
     QVERIFY(!state.takeFullNotice());
 
     state.CZAS = 888;
     state.ODLEGLOSC = 88;
     QCOMPARE(state.appendSample(), RecordingState::Append::Full);
     QCOMPARE(state.appendSample(), RecordingState::Append::Full);
-    QCOMPARE(state.T1, RecordingState::capacity);
+    QCOMPARE(state.T1, capacity);
     QCOMPARE(state.XX, state.T1);
-    QCOMPARE(state.TIME[RecordingState::capacity], 777);
+    QCOMPARE(state.TIME[capacity], 777);
+    QCOMPARE(state.snapshot().count, capacity);
     QVERIFY(state.takeFullNotice());
     QVERIFY(!state.takeFullNotice());
     QCOMPARE(state.appendSample(), RecordingState::Append::Full);
     QVERIFY(!state.takeFullNotice());
 
-    // A new recording that fills the store again is told again.
+    // A new recording that fills the store again is told again, and has the whole store.
     state.reset();
-    state.T1 = state.XX = RecordingState::capacity;
+    QCOMPARE(state.storeCapacity(), capacity);
+    accept(state, 999, 99);
+    accept(state, 1000, 100);
     QCOMPARE(state.appendSample(), RecordingState::Append::Full);
     QVERIFY(state.takeFullNotice());
 }

@@ -31,28 +31,29 @@ private slots:
 };
 
 void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
-    constexpr qint32 capacity = RecordingState::capacity;
+    // A store of a few samples fills up as the program's 9,999,000 do.
+    constexpr qint32 capacity = 3;
     PtyDevice device;
     QVERIFY(device.isValid());
-    AppWindows windows;
+    AppWindows windows(capacity);
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(windows, device.path()), QStringList());
     auto *distance = windows.in1<QLineEdit>("Edit5");
     auto *deviceTime = windows.in1<QLineEdit>("Edit8");
 
-    // Skip the first 9,998,999 samples: the count stands just below capacity, with the chart's x counter beside it.
-    auto &state = const_cast<RecordingState &>(windows.form1.recording());
-    state.T1 = capacity - 1;
-    state.XX = capacity - 1;
+    const RecordingState &state = windows.form1.recording();
     const qsizetype points = Form2->Chart1LineSeries1->count();
-
+    for (qint32 k = 1; k < capacity; ++k) {
+        sendPaced(device, deviceFrame(500 + k, 8000 + k));
+        QTRY_COMPARE(state.T1, k);
+    }
     sendPaced(device, deviceFrame(601, 9000));
     QTRY_COMPARE(state.T1, capacity);
     QCOMPARE(state.TIME[capacity], 9000);
     QCOMPARE(state.PERIODARRAY[capacity], 601);
     QVERIFY(openNotices().isEmpty());
 
-    // Sample 9,999,001 and the ones after it: shown, not stored, and the notice comes once.
+    // The samples after the last the store holds: shown, not stored, and the notice comes once.
     for (int extra : {602, 603, 604}) {
         sendPaced(device, deviceFrame(extra, 9000 + extra));
         QTRY_COMPARE(distance->text(), QString::number(extra));
@@ -65,8 +66,8 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(windows.in1<TickTimer>("Timer1")->isActive());
     }
-    QCOMPARE(Form2->Chart1LineSeries1->count(), points + 1);
-    QVERIFY(openNotices().constFirst()->text().contains(QString::number(capacity)));
+    QCOMPARE(Form2->Chart1LineSeries1->count(), points + capacity);
+    QVERIFY(openNotices().constFirst()->text().contains(QStringLiteral("holds %1 samples").arg(capacity)));
 
     // Dismissed, the notice stays away for the rest of this recording.
     openNotices().constFirst()->button(QMessageBox::Ok)->click();
