@@ -1,6 +1,6 @@
 #include "device_notice.h"
 
-#include "error_box.h"
+#include "notice_box.h"
 
 #include <QMessageBox>
 
@@ -41,14 +41,13 @@ QString DeviceNotice::waitEndedText(const QString &lostDevice, QTime lostAt) {
 void DeviceNotice::deviceLost(const QString &device, QTime at, bool recording) {
     m_lostDevice = device;
     m_lostAt = at;
+    const QString text = lossText(device, at, recording);
     if (!m_box) {
-        m_box = new QMessageBox(QMessageBox::Warning, ErrorBox::title(), QString(), QMessageBox::Ok, m_parent);
-        m_box->setObjectName(QStringLiteral("DeviceNotice"));
-        m_box->setAttribute(Qt::WA_DeleteOnClose);
-        m_box->setModal(false);
+        m_box = showNotice(m_parent, QMessageBox::Warning, text, QStringLiteral("DeviceNotice"));
+        return;
     }
     m_box->setIcon(QMessageBox::Warning);
-    m_box->setText(lossText(device, at, recording));
+    m_box->setText(text);
     m_box->show();
     m_box->raise();
 }

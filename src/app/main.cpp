@@ -1,5 +1,6 @@
 #include "app_icon.h"
 #include "handler_guard.h"
+#include "recovery_folder.h"
 #include "recovery_offer.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -34,7 +35,8 @@ int main(int argc, char *argv[]) {
 
     form1->show();
     // Once the main window is up, so that the questions about earlier runs have it behind them.
-    QTimer::singleShot(0, form1.get(), [&form1] { runGuarded([&] { offerLeftRecordings(form1.get()); }); });
+    auto *offer = new LeftRecordingsOffer(recoveryFolder(), form1.get());
+    QTimer::singleShot(0, offer, [offer] { runGuarded([offer] { offer->start(); }); });
     // On return the windows are destroyed in reverse order of creation; the main window's destruction closes the
     // serial port.
     return QApplication::exec();

@@ -2,42 +2,66 @@
 
 #include "clock_time.h"
 #include "error_box.h"
-#include "export_file.h"
+#include "export_job.h"
+#include "file_job_dialog.h"
+#include "handler_guard.h"
 #include "measurement_file_dialog.h"
+#include "notice_box.h"
 #include "recovery_folder.h"
-#include "recovery_format.h"
+#include "save_outcome.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QThread>
-
-#include <memory>
 
 namespace {
 
-QString dateTimeText(qint64 msSinceEpoch) {
-    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch).toString(QStringLiteral("yyyy-MM-dd' at 'HH:mm:ss"));
+QString nativePath(const QString &path) {
+    return QDir::toNativeSeparators(path);
 }
 
-RecoveredRecording readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Mapped rather than read: a recording of millions of samples need not be held twice.
-    if (const uchar *mapped = file.map(0, file.size()))
-        return readRecovery(QByteArrayView(mapped, file.size()));
-    return readRecovery(file.readAll());
+// A moment told as a date and a time, when it is one a recording can have: not before this program existed, and not
+// after now (with a day's grace for a clock set back since). Anything else comes from damage.
+QString momentText(qint64 msSinceEpoch) {
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(msSinceEpoch);
+    const QDateTime earliest(QDate(2000, 1, 1), QTime(0, 0));
+    if (msSinceEpoch <= 0 || moment < earliest || moment > QDateTime::currentDateTime().addDays(1))
+        return QStringLiteral("an unknown time");
+    return moment.toString(QStringLiteral("yyyy-MM-dd' at 'HH:mm:ss"));
 }
 
 QString questionText(const RecoveredRecording &recording) {
-    return QStringLiteral("A recording was not saved when the program last ended.\n\nThat run started on %1. The "
-                          "recording holds %2 samples; the last one arrived on %3.\n\nSave it to a file?")
-        .arg(dateTimeText(recording.header.runStartedAtMs), QString::number(recording.sampleCount()),
-             dateTimeText(recording.lastWrittenAtMs));
+    const QString samples = QString::number(recording.sampleCount());
+    QStringList parts;
+    parts.append(recording.allSaved()
+                     ? QStringLiteral("A recording of an earlier run was left behind when the program ended.")
+                     : QStringLiteral("A recording was not saved when the program last ended."));
+    parts.append(QStringLiteral("That run started on %1. The recording holds %2 samples; the last one arrived on %3.")
+                     .arg(momentText(recording.header.runStartedAtMs), samples, momentText(recording.lastWrittenAtMs)));
+    if (recording.headerDamaged)
+        parts.append(QStringLiteral("The beginning of its file is damaged, so the run's start time is unknown: a save "
+                                    "writes 00:00:00:0 as the start time."));
+    if (recording.lostSamples > 0)
+        parts.append(QStringLiteral("Part of its file is damaged: %1 samples were lost, and the samples after them "
+                                    "follow on without a gap in the numbering.")
+                         .arg(recording.lostSamples));
+    else if (recording.damagedBytes > recording.tornBytes)
+        parts.append(QStringLiteral("Part of its file is damaged; every sample that could be read is offered."));
+    if (recording.tornBytes > 0)
+        parts.append(QStringLiteral("Its file ends in a record cut short: the samples of that last record are lost."));
+    if (recording.allSaved()) {
+        parts.append(QStringLiteral("All %1 samples were saved to a file on %2; save another copy?")
+                         .arg(samples, momentText(recording.savedAtMs)));
+    } else {
+        if (recording.savedUpTo > 0)
+            parts.append(QStringLiteral("Samples 1 to %1 were saved to a file on %2; the %3 after them were not.")
+                             .arg(recording.savedUpTo)
+                             .arg(momentText(recording.savedAtMs))
+                             .arg(recording.lastNumber - recording.savedUpTo));
+        parts.append(QStringLiteral("Save it to a file?"));
+    }
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 // The path the user chose, or empty when the dialog was cancelled.
@@ -48,72 +72,179 @@ QString askForTarget(QWidget *parent) {
     return dialog->selectedFiles().constFirst();
 }
 
-// The file as the run that recorded it would have saved it, with this save's time as its end line. Written on a thread
-// of its own: the window stays responsive however slow the disk.
-ExportResult saveRecording(const QString &path, const RecoveredRecording &recording) {
-    const ClockTime end = ClockTime::now();
-    ExportResult result;
-    QThread *writer = QThread::create([&] {
-        result = writeMeasurementFile(path, recording.header.runStart, end, recording.times, recording.distances);
-    });
-    QEventLoop waiting;
-    QObject::connect(writer, &QThread::finished, &waiting, &QEventLoop::quit);
-    writer->start();
-    waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    writer->wait();
-    delete writer;
-    return result;
+} // namespace
+
+LeftRecordingsOffer::LeftRecordingsOffer(const QString &folder, QWidget *parent)
+    : QObject(parent), m_folder(folder), m_window(parent) {}
+
+LeftRecordingsOffer::~LeftRecordingsOffer() = default;
+
+void LeftRecordingsOffer::start() {
+    step();
 }
 
-enum class Outcome { Done, Kept };
+void LeftRecordingsOffer::step() {
+    // One job at a time; its end comes back here.
+    if (m_job || m_save)
+        return;
+    switch (m_stage) {
+    case Stage::Start: {
+        auto scan = std::make_shared<QStringList>();
+        m_scan = scan;
+        m_stage = Stage::Scanning;
+        startJob(new FileJob(m_folder, 0, [folder = m_folder, scan](JobProgress &) {
+            removeOrphanLocks(folder);
+            *scan = recoveryFiles(folder);
+        }));
+        return;
+    }
+    case Stage::Scanning:
+        m_pending = *std::exchange(m_scan, nullptr);
+        m_stage = Stage::Offering;
+        break;
+    case Stage::Offering:
+        break;
+    case Stage::Ended:
+        return;
+    }
+    if (m_pending.isEmpty()) {
+        end();
+        return;
+    }
+    // One file, and its lock, at a time: a folder of many leftovers never uses up the descriptors.
+    auto found = std::make_shared<Found>();
+    found->path = m_pending.takeFirst();
+    m_found = found;
+    startJob(new FileJob(found->path, 0, [found](JobProgress &) {
+        RecoveryLock::Attempt lock = RecoveryLock::take(found->path);
+        if (!lock.lock) {
+            found->heldElsewhere = lock.heldElsewhere;
+            found->unreadable = QStringLiteral("its lock cannot be taken (%1)").arg(lock.error);
+            return;
+        }
+        found->lock = std::move(lock.lock);
+        found->recording = readRecoveryFile(found->path, found->unreadable);
+    }));
+}
 
-Outcome offer(QWidget *parent, const RecoveredRecording &recording) {
+void LeftRecordingsOffer::startJob(FileJob *job) {
+    m_job = job;
+    job->setParent(this);
+    job->setStepHookForTesting(m_fileJobHook);
+    connect(job, &FileJob::finished, this, [this] { runGuarded([this] { jobEnded(); }); });
+    job->start();
+}
+
+void LeftRecordingsOffer::jobEnded() {
+    std::exchange(m_job, nullptr)->deleteLater();
+    if (m_found) {
+        offerFound();
+        // A save carries the file on; otherwise it is settled.
+        if (!m_save)
+            m_found.reset();
+    }
+    step();
+}
+
+void LeftRecordingsOffer::offerFound() {
+    const Found &found = *m_found;
+    if (found.heldElsewhere)
+        // A running program writes it, or another one that started just now offers it.
+        return;
+    if (!found.unreadable.isEmpty()) {
+        name(found.path, found.unreadable);
+        return;
+    }
+    const RecoveredRecording &recording = found.recording;
+    if (recording.status == RecoveredRecording::Status::UnknownVersion) {
+        name(found.path, QStringLiteral("it was written by another version of the program"));
+        return;
+    }
+    if (recording.sampleCount() > 0) {
+        ask();
+        return;
+    }
+    // A run that ended before its first sample was written whole leaves a header and nothing else.
+    if (recording.status == RecoveredRecording::Status::Read && recording.damagedBytes == 0 &&
+        !recording.headerDamaged) {
+        removeRecoveryFile(found.path);
+        return;
+    }
+    const QString kept = keepAsDamaged(found.path);
+    name(found.path, kept.isEmpty() ? QStringLiteral("nothing in it could be read")
+                                    : QStringLiteral("nothing in it could be read; it was renamed to %1, which is "
+                                                     "not offered again")
+                                          .arg(nativePath(kept)));
+}
+
+void LeftRecordingsOffer::ask() {
+    const RecoveredRecording &recording = m_found->recording;
     for (;;) {
         QMessageBox question(QMessageBox::Question, ErrorBox::title(), questionText(recording),
-                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_window);
         question.setObjectName(QStringLiteral("RecoveryQuestion"));
         question.setDefaultButton(QMessageBox::Save);
         switch (question.exec()) {
         case QMessageBox::Save: {
-            const QString target = askForTarget(parent);
+            const QString target = askForTarget(m_window);
             if (target.isEmpty())
                 continue;
-            const ExportResult result = saveRecording(target, recording);
-            if (!result.ok()) {
-                ErrorBox::report(result.message);
-                return Outcome::Kept;
-            }
-            return Outcome::Done;
+            // As the run that recorded it would have saved it, with this save's time as its end line.
+            m_save = new ExportJob(target, recording.header.runStart, ClockTime::now(), recording.snapshot(), this);
+            m_save->setStepHookForTesting(m_fileJobHook);
+            m_saveProgress =
+                new FileJobDialog(*m_save, QStringLiteral("Saving the recovered samples to %1").arg(nativePath(target)),
+                                  QStringLiteral("%1 of %2 rows written"), m_window);
+            m_saveProgress->setObjectName(QStringLiteral("SaveProgressDialog"));
+            connect(m_save, &ExportJob::finished, this, [this] { runGuarded([this] { saveEnded(); }); });
+            m_save->start();
+            return;
         }
         case QMessageBox::Discard:
-            return Outcome::Done;
+            done();
+            return;
         default:
-            return Outcome::Kept;
+            return;
         }
     }
 }
 
-} // namespace
+void LeftRecordingsOffer::saveEnded() {
+    ExportJob *job = std::exchange(m_save, nullptr);
+    job->deleteLater();
+    delete std::exchange(m_saveProgress, nullptr);
+    const ExportResult &result = job->result();
+    reportSaveOutcome(m_window, job->path(), result);
+    if (result.ok())
+        done();
+    m_found.reset();
+    step();
+}
 
-void offerLeftRecordings(QWidget *parent) {
-    QStringList unknown;
-    for (const LeftRecording &left : leftRecordings(recoveryFolder())) {
-        const RecoveredRecording recording = readFile(left.path);
-        if (recording.status == RecoveredRecording::Status::UnknownVersion) {
-            unknown.append(QDir::toNativeSeparators(left.path));
-            continue;
-        }
-        // Nothing to offer: a run that died before its first sample was written whole.
-        if (recording.sampleCount() == 0 || offer(parent, recording) == Outcome::Done)
-            removeRecoveryFile(left.path);
+void LeftRecordingsOffer::done() {
+    const Found &found = *m_found;
+    if (!found.recording.damaged()) {
+        removeRecoveryFile(found.path);
+        return;
     }
-    if (!unknown.isEmpty()) {
-        QMessageBox notice(QMessageBox::Information, ErrorBox::title(),
-                           QStringLiteral("These recovery files were written by another version of the program. They "
-                                          "are left as they are:\n\n") +
-                               unknown.join(QLatin1Char('\n')),
-                           QMessageBox::Ok, parent);
-        notice.setObjectName(QStringLiteral("RecoveryVersionNotice"));
-        notice.exec();
-    }
+    // What could not be read may still matter to someone who knows how to look.
+    const QString kept = keepAsDamaged(found.path);
+    if (!kept.isEmpty())
+        name(found.path,
+             QStringLiteral("it was damaged; it was renamed to %1, which is not offered again").arg(nativePath(kept)));
+}
+
+void LeftRecordingsOffer::name(const QString &path, const QString &reason) {
+    m_named.append(nativePath(path) + QLatin1String(": ") + reason + QLatin1Char('.'));
+}
+
+void LeftRecordingsOffer::end() {
+    m_stage = Stage::Ended;
+    if (!m_named.isEmpty())
+        showNotice(m_window, QMessageBox::Information,
+                   QStringLiteral("These recovery files were not offered, or not deleted. They are left in their "
+                                  "folder:\n\n") +
+                       m_named.join(QLatin1Char('\n')),
+                   QStringLiteral("RecoveryFileNotice"));
+    emit finished();
 }

@@ -1,15 +1,16 @@
 #include "tform1.h"
 
-#include "command_error.h"
 #include "designed_typeface.h"
 #include "error_box.h"
 #include "export_job.h"
+#include "file_job_dialog.h"
 #include "handler_guard.h"
 #include "measurement_file_dialog.h"
+#include "notice_box.h"
 #include "readout.h"
 #include "recovery_folder.h"
 #include "repaint_throttle.h"
-#include "save_progress_dialog.h"
+#include "save_outcome.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tick_timer.h"
@@ -159,25 +160,35 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
+    if (m_closing == Closing::Ended) {
+        event->accept();
+        return;
+    }
+    // Whatever closing leads to, it is settled by continueClosing(), not here; a run that ended meanwhile closes.
     event->ignore();
-    runGuarded([&] {
-        // A save whose file is in place already, though its end has not come round yet, ends now; the closing
-        // follows it as it would have, with no question about a running save.
-        if (m_save && m_save->isDone()) {
-            if (m_afterSave == AfterSave::KeepRunning)
-                m_afterSave = AfterSave::CloseAgain;
-            saveEnded();
+    runGuarded([this] {
+        switch (m_closing) {
+        case Closing::No:
+            break;
+        case Closing::AfterSave:
+        case Closing::AfterCancelledSave:
+            // Closing goes on once the save has ended; meanwhile its progress shows what it waits for.
+            m_saveProgress->bringForward();
+            return;
+        default:
             return;
         }
-        if (m_save) {
+        if (!m_save) {
+            continueClosing();
+        } else if (m_save->isDone()) {
+            // The file is in place and the save's end is on its way: closing follows it as after any save.
+            m_closing = Closing::AfterSave;
+        } else {
             askAboutRunningSave();
-            return;
-        }
-        if (mayClose()) {
-            event->accept();
-            endRun();
         }
     });
+    if (m_closing == Closing::Ended)
+        event->accept();
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -219,8 +230,7 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
     if (Timer1->isActive()) {
-        setRecording(false);
-        SerialPort1->stopWaitingForDevice();
+        stopRecording();
         return;
     }
     resetRecording();
@@ -305,16 +315,11 @@ void TForm1::storeAcceptedSample() {
         return;
     }
     if (m_state.takeFullNotice()) {
-        auto *notice = new QMessageBox(
-            QMessageBox::Information, ErrorBox::title(),
-            QStringLiteral("The sample store is full: it holds %1 samples, and further samples are shown but not "
-                           "stored.\nSave the data to a file, then use Clear or Start to record again.")
-                .arg(m_state.storeCapacity()),
-            QMessageBox::Ok, this);
-        // Not modal: the readout goes on while the notice is open.
-        notice->setAttribute(Qt::WA_DeleteOnClose);
-        notice->setModal(false);
-        notice->show();
+        showNotice(this, QMessageBox::Information,
+                   QStringLiteral("The sample store is full: it holds %1 samples, and further samples are shown but "
+                                  "not stored.\nSave the data to a file, then use Clear or Start to record again.")
+                       .arg(m_state.storeCapacity()),
+                   QStringLiteral("StoreFullNotice"));
     }
 }
 
@@ -325,6 +330,11 @@ void TForm1::setRecording(bool on) {
         Timer1->stop();
     // The caption names what a click will do.
     Button3->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));
+}
+
+void TForm1::stopRecording() {
+    setRecording(false);
+    SerialPort1->stopWaitingForDevice();
 }
 
 void TForm1::resetRecording() {
@@ -342,13 +352,16 @@ bool TForm1::saveSamples() {
     const QString path = SaveDialog1->selectedFiles().constFirst();
     m_state.setSaveTime(ClockTime::now());
     // The samples present now, held without a copy: the recording goes on meanwhile, Start and Clear included.
-    m_save = new ExportJob(path, m_state.startTime(), m_state.saveTime(), m_state.snapshot(), this);
-    m_saveProgress = new SaveProgressDialog(*m_save, this);
-    connect(m_save, &ExportJob::finished, this, [this, job = m_save] {
-        // Closing may have taken up this save's end already.
-        if (m_save == job)
-            runGuarded([this] { saveEnded(); });
-    });
+    const SampleSnapshot samples = m_state.snapshot();
+    m_save = new ExportJob(path, m_state.startTime(), m_state.saveTime(), samples, this);
+    m_save->setStepHookForTesting(m_fileJobHook);
+    m_saveProgress =
+        new FileJobDialog(*m_save, QStringLiteral("Saving the samples to %1").arg(QDir::toNativeSeparators(path)),
+                          QStringLiteral("%1 of %2 rows written"), this);
+    m_saveProgress->setObjectName(QStringLiteral("SaveProgressDialog"));
+    // The recording's recovery file stays until this save has made its samples safe, whatever the recording does.
+    m_recovery->saveStarted(samples.block);
+    connect(m_save, &ExportJob::finished, this, [this] { runGuarded([this] { saveEnded(); }); });
     m_save->start();
     return true;
 }
@@ -359,22 +372,27 @@ void TForm1::saveEnded() {
     job->deleteLater();
     delete std::exchange(m_saveProgress, nullptr);
     const ExportResult result = job->result();
-    const AfterSave after = std::exchange(m_afterSave, AfterSave::KeepRunning);
+    m_recovery->saveEnded(job->block().lock(), job->rows(), result.ok());
+    // Closing that waited for this save goes on after a success, and after a cancellation it asked for; a failure, or
+    // a stop in the progress dialog, keeps the program open. A question of closing that is open settles it itself.
+    const bool closingGoesOn =
+        m_closing == Closing::AfterCancelledSave || (m_closing == Closing::AfterSave && result.ok());
+    if (m_closing == Closing::AfterSave || m_closing == Closing::AfterCancelledSave)
+        m_closing = Closing::No;
     // Samples stored since the save command, or a new recording with samples, are still unsaved.
     if (result.ok() && job->writes(m_state.snapshot()))
         m_unsavedSamples = false;
-    if (!result.ok() && !result.cancelled)
-        throw CommandError(result.message);
-    if (result.ok() && after == AfterSave::EndRun)
-        endRun();
-    else if (after == AfterSave::CloseAgain)
-        // Not at once: this may run inside the close event's own question, where a new close would be ignored.
-        QTimer::singleShot(0, this, &TForm1::close);
+    reportSaveOutcome(this, job->path(), result);
+    if (closingGoesOn)
+        continueClosing();
 }
 
-bool TForm1::mayClose() {
-    if (!m_unsavedSamples)
-        return true;
+void TForm1::continueClosing() {
+    if (!m_unsavedSamples) {
+        endRun();
+        return;
+    }
+    m_closing = Closing::Asking;
     QMessageBox question(
         QMessageBox::Question, ErrorBox::title(),
         QStringLiteral(
@@ -383,17 +401,20 @@ bool TForm1::mayClose() {
     question.setDefaultButton(QMessageBox::Save);
     switch (question.exec()) {
     case QMessageBox::Save:
-        if (saveSamples())
-            m_afterSave = AfterSave::EndRun;
-        return false;
+        // The file is to hold every sample the window has shown: the recording ends here, as Stop ends it.
+        stopRecording();
+        m_closing = saveSamples() ? Closing::AfterSave : Closing::No;
+        break;
     case QMessageBox::Discard:
-        return true;
+        endRun();
+        break;
     default:
-        return false;
+        m_closing = Closing::No;
     }
 }
 
 void TForm1::askAboutRunningSave() {
+    m_closing = Closing::Asking;
     QMessageBox question(QMessageBox::Question, ErrorBox::title(),
                          QStringLiteral("The samples are still being saved to %1.\nWait for the save to end before "
                                         "closing, or cancel it?")
@@ -406,30 +427,24 @@ void TForm1::askAboutRunningSave() {
     question.setEscapeButton(keepOpen);
     question.exec();
     const QAbstractButton *answer = question.clickedButton();
-    // The save may have ended while the question was open, and the run with it.
-    if (isHidden())
-        return;
     if (answer == keepOpen) {
-        m_afterSave = AfterSave::KeepRunning;
-        return;
-    }
-    if (!m_save) {
+        m_closing = Closing::No;
+    } else if (!m_save) {
         // The save ended while the question was open; closing goes on as if it had ended before.
-        QTimer::singleShot(0, this, &TForm1::close);
-        return;
-    }
-    if (answer == cancel) {
+        continueClosing();
+    } else if (answer == cancel) {
         m_save->cancel();
-        m_afterSave = AfterSave::CloseAgain;
-    } else if (answer == wait && m_afterSave == AfterSave::KeepRunning) {
-        m_afterSave = AfterSave::CloseAgain;
+        m_closing = Closing::AfterCancelledSave;
+    } else {
+        m_closing = Closing::AfterSave;
     }
 }
 
 void TForm1::endRun() {
     // Saved or not wanted: nothing is left for the next start to offer.
     m_recovery->discard();
-    hide();
+    m_closing = Closing::Ended;
+    close();
     QCoreApplication::quit();
 }
 
@@ -453,15 +468,10 @@ void TForm1::startRecoveryFile(qint64 startedAtMs) {
 
 // The writer tells once per recording. A box per sample would bury the user, and a modal one would stop the readout.
 void TForm1::showRecordingUnprotected(const QString &reason) {
-    auto *notice = new QMessageBox(
-        QMessageBox::Warning, ErrorBox::title(),
-        QStringLiteral("This recording is not protected against a crash or a power cut: its recovery file cannot be "
-                       "written (%1).\n\nThe recording goes on, and every sample is kept in memory as before. Save "
-                       "the data to a file to keep it.")
-            .arg(reason),
-        QMessageBox::Ok, this);
-    notice->setObjectName(QStringLiteral("RecoveryNotice"));
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setModal(false);
-    notice->show();
+    showNotice(this, QMessageBox::Warning,
+               QStringLiteral("This recording is not protected against a crash or a power cut: its recovery file "
+                              "cannot be written (%1).\n\nThe recording goes on, and every sample is kept in memory as "
+                              "before. Save the data to a file to keep it.")
+                   .arg(reason),
+               QStringLiteral("RecoveryNotice"));
 }

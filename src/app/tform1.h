@@ -2,6 +2,7 @@
 
 #include "acquisition_step.h"
 #include "device_notice.h"
+#include "file_job.h"
 #include "recording_state.h"
 #include "recovery_writer.h"
 #include "ui_tform1.h"
@@ -11,8 +12,8 @@
 #include <memory>
 
 class ExportJob;
+class FileJobDialog;
 class QFileDialog;
-class SaveProgressDialog;
 class TickTimer;
 class TSerialPort;
 
@@ -28,6 +29,8 @@ public:
     // What a tick does with an accepted frame, without the readout: the sample is stored, plotted and protected by the
     // recovery file. Benchmarks fill the store through it.
     void storeSample(qint32 deviceTime, qint32 distance);
+    // Lets a test hold the window's file jobs part way: each job started from now on runs the hook at its steps.
+    void setFileJobHookForTesting(FileJob::StepHook hook) { m_fileJobHook = std::move(hook); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,18 +62,20 @@ private:
     void setRecording(bool on);
     void resetRecording();
     void storeAcceptedSample();
+    // Stops the recording, as Stop does.
+    void stopRecording();
     // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in
     // saveEnded().
     bool saveSamples();
-    // Runs on this thread once the save's thread is done; a failed save throws.
+    // Runs on this thread once the save's work is done.
     void saveEnded();
-    // Asks what to do with samples recorded since the last save; true when the run may end now. Save answers later:
-    // the run ends once the file is complete and good.
-    bool mayClose();
+    // The one step of closing, taken when the user asks to close and again when a save that closing waits for has
+    // ended: the run ends only once no sample is left unsaved, or the user discarded them.
+    void continueClosing();
     // Closing while a save runs: wait for it, cancel it, or keep the program open.
     void askAboutRunningSave();
-    // The one way out of the run once the close question is settled: the samples were saved, discarded, or none were
-    // unsaved. Whatever must go with the run (a recovery file of the recording) goes here.
+    // The one way out of the run once closing is settled. Whatever must go with the run (a recovery file of the
+    // recording) goes here.
     void endRun();
     void showDeviceLost(const QString &device);
     void showDeviceBack(const QString &device);
@@ -85,10 +90,13 @@ private:
     bool m_unsavedSamples = false;
     // The save being written, and its progress dialog; null while none runs. One save at a time.
     ExportJob *m_save = nullptr;
-    SaveProgressDialog *m_saveProgress = nullptr;
-    // What the end of the running save leads to: nothing more, the close question again, or the end of the run.
-    enum class AfterSave { KeepRunning, CloseAgain, EndRun };
-    AfterSave m_afterSave = AfterSave::KeepRunning;
+    FileJobDialog *m_saveProgress = nullptr;
+    FileJob::StepHook m_fileJobHook;
+    // Where closing stands. While a question of closing is open it is Asking; a save the user chose to wait for
+    // (or that the close question started) ends in continueClosing() if it succeeded, one that was cancelled to close
+    // in any case; Ended once the run is over.
+    enum class Closing { No, Asking, AfterSave, AfterCancelledSave, Ended };
+    Closing m_closing = Closing::No;
     DeviceNotice m_deviceNotice{this};
     // Written as the samples arrive, so that a crash loses at most the last moments of the recording.
     std::unique_ptr<RecoveryWriter> m_recovery;

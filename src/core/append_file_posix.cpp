@@ -39,9 +39,18 @@ bool AppendFile::append(QByteArrayView data) {
     return true;
 }
 
-bool AppendFile::sync() {
+FileSync AppendFile::syncHandle() const {
+    return FileSync(::fcntl(int(m_handle), F_DUPFD_CLOEXEC, 0));
+}
+
+FileSync::~FileSync() {
+    if (m_handle != -1)
+        ::close(int(m_handle));
+}
+
+bool FileSync::sync(QString &error) {
     if (::fdatasync(int(m_handle)) != 0) {
-        m_error = qt_error_string(errno);
+        error = qt_error_string(errno);
         return false;
     }
     return true;

@@ -45,9 +45,22 @@ bool AppendFile::append(QByteArrayView data) {
     return true;
 }
 
-bool AppendFile::sync() {
+FileSync AppendFile::syncHandle() const {
+    HANDLE copy = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, nativeHandle(m_handle), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return FileSync();
+    return FileSync(reinterpret_cast<qintptr>(copy));
+}
+
+FileSync::~FileSync() {
+    if (m_handle != -1)
+        ::CloseHandle(nativeHandle(m_handle));
+}
+
+bool FileSync::sync(QString &error) {
     if (!::FlushFileBuffers(nativeHandle(m_handle))) {
-        m_error = qt_error_string(int(::GetLastError()));
+        error = qt_error_string(int(::GetLastError()));
         return false;
     }
     return true;

@@ -51,6 +51,8 @@ struct ExportResult {
     int code = 0;
     QString message;
     bool cancelled = false;
+    // A failure or a stop that came after an existing file had to be written in place: it no longer holds what it held.
+    bool targetChanged = false;
 
     bool ok() const { return code == 0 && !cancelled; }
     static ExportResult failure(int code) { return {code, exportErrorMessage(code)}; }

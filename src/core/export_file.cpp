@@ -46,12 +46,7 @@ private:
 };
 
 // What writeLines returns when it stopped on request; operating-system errors are all positive.
-constexpr int stoppedOnRequest = -1;
-
-std::function<void()> &blockHook() {
-    static std::function<void()> hook;
-    return hook;
-}
+constexpr int stoppedOnRequest = ReplacementFile::declined;
 
 QByteArray clockLine(QLatin1String label, const ClockTime &time) {
     const QString line = label % L0(time.hour) % QLatin1Char(':') % L0(time.minute) % QLatin1Char(':') %
@@ -74,18 +69,16 @@ char *formatRow(char *out, std::size_t number, qint32 time, qint32 distance) {
 
 // Hands the buffered block, which ends with row `rows`, to the file. Returns an operating-system error in Windows
 // numbering, stoppedOnRequest, or 0 to go on.
-int handOverBlock(BufferedOutput &out, std::size_t rows, ExportProgress &progress) {
+int handOverBlock(BufferedOutput &out, std::size_t rows, JobProgress &progress) {
     if (const int error = out.flush())
         return error;
-    progress.setRowsWritten(qint64(rows));
-    if (blockHook())
-        blockHook()();
+    progress.setDone(qint64(rows));
     return progress.cancelled() ? stoppedOnRequest : 0;
 }
 
 // Returns an operating-system error in Windows numbering, stoppedOnRequest, or 0 on success.
 int writeLines(ReplacementFile &file, const ClockTime &start, const ClockTime &end, std::span<const qint32> times,
-               std::span<const qint32> distances, ExportProgress &progress) {
+               std::span<const qint32> distances, JobProgress &progress) {
     BufferedOutput out(file);
     // The head is far smaller than the buffer, so it never ends a block of its own.
     const bool headWritten = out.append(clockLine(QLatin1String("Start time:"), start)) &&
@@ -105,24 +98,20 @@ int writeLines(ReplacementFile &file, const ClockTime &start, const ClockTime &e
 
 } // namespace
 
-void setExportBlockHookForTesting(std::function<void()> hook) {
-    blockHook() = std::move(hook);
-}
-
 ExportResult writeMeasurementFile(const QString &path, const ClockTime &start, const ClockTime &end,
                                   std::span<const qint32> times, std::span<const qint32> distances,
-                                  ExportProgress *progress) {
+                                  JobProgress *progress) {
     Q_ASSERT(times.size() == distances.size());
     const std::size_t count = std::min(times.size(), distances.size());
 
     // No system has a file without a name, and its folder would be a guess where the temporary file must not go.
     if (path.isEmpty())
         return ExportResult::failure(ExportCode::InvalidFilename);
-    ExportProgress unwatched;
-    ExportProgress &watch = progress ? *progress : unwatched;
+    JobProgress unwatched;
+    JobProgress &watch = progress ? *progress : unwatched;
     // An unfinished file is removed when this goes out of scope, so a stop needs nothing more than an early return.
     ReplacementFile file;
-    int error = file.open(path);
+    int error = file.open(path, [&watch] { return watch.ask(JobQuestion::WriteInPlace); });
     if (error == 0)
         error = writeLines(file, start, end, times.first(count), distances.first(count), watch);
     if (error == 0)
@@ -132,7 +121,9 @@ ExportResult writeMeasurementFile(const QString &path, const ClockTime &start, c
         error = stoppedOnRequest;
     if (error == 0)
         error = file.replaceTarget();
-    if (error == stoppedOnRequest)
-        return ExportResult::cancellation();
-    return error == 0 ? ExportResult{} : ExportResult::failure(exportErrorCode(error));
+    ExportResult result = error == stoppedOnRequest ? ExportResult::cancellation()
+                          : error == 0              ? ExportResult{}
+                                                    : ExportResult::failure(exportErrorCode(error));
+    result.targetChanged = !result.ok() && file.targetWritten();
+    return result;
 }

@@ -1,15 +1,19 @@
 #include "recovery_folder.h"
 
+#include "recovery_lock.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
 
 const QLatin1String suffix(".recovery");
+const QLatin1String damagedSuffix(".damaged");
 
 } // namespace
 
@@ -25,27 +29,41 @@ QString newRecoveryPath(const QString &folder) {
                QString::number(QRandomGenerator::global()->generate(), 16) % suffix;
 }
 
-std::unique_ptr<QLockFile> lockRecoveryFile(const QString &path) {
-    auto lock = std::make_unique<QLockFile>(path + QLatin1String(".lock"));
-    // A recording may run for days: its lock must never count as stale while its program runs. A lock whose program
-    // has ended is still taken over, by the process id it holds.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
-}
-
 bool removeRecoveryFile(const QString &path) {
     return QFile::remove(path) || !QFile::exists(path);
 }
 
-std::vector<LeftRecording> leftRecordings(const QString &folder) {
-    std::vector<LeftRecording> left;
-    const QStringList names = QDir(folder).entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Name);
-    for (const QString &name : names) {
-        const QString path = folder + QLatin1Char('/') + name;
-        if (auto lock = lockRecoveryFile(path))
-            left.push_back({path, std::move(lock)});
+QString keepAsDamaged(const QString &path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString damaged =
+            path + (attempt == 0 ? QString() : QLatin1Char('-') + QString::number(attempt)) + damagedSuffix;
+        if (!QFile::exists(damaged))
+            return QFile::rename(path, damaged) ? damaged : QString();
     }
-    return left;
+    return {};
+}
+
+QStringList recoveryFiles(const QString &folder) {
+    QStringList paths;
+    // Every kind of entry: what is not a file is named to the user rather than passed over in silence.
+    const QStringList names =
+        QDir(folder).entryList({QLatin1Char('*') + suffix}, QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &name : names)
+        paths.append(folder + QLatin1Char('/') + name);
+    return paths;
+}
+
+void removeOrphanLocks(const QString &folder) {
+    QSet<QString> locksInUse;
+    for (const QString &path : recoveryFiles(folder))
+        locksInUse.insert(RecoveryLock::pathFor(path));
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        const QString lockPath = folder + QLatin1Char('/') + name;
+        if (locksInUse.contains(lockPath) || !name.endsWith(suffix + QLatin1String(".lock")))
+            continue;
+        // Taking the lock makes sure no running program holds it; letting go removes it.
+        RecoveryLock::take(lockPath.chopped(QLatin1String(".lock").size()));
+    }
 }

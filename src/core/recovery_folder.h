@@ -1,31 +1,28 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
+#include <QStringList>
 
-#include <memory>
-#include <vector>
-
-// Where the recovery files of recordings live, and which of them were left behind by runs that no longer run. Each
-// file has a lock beside it that the program writing it holds for as long as it runs.
+// Where the recovery files of recordings live. Each file has a lock beside it (RecoveryLock) that the program writing
+// it holds for as long as it runs, and a program offering it holds while it does.
 
 // A folder of the user's own application data, never beside the program or an export file.
 QString recoveryFolder();
 
-// A name in folder that no other recording uses, for a recording that begins now.
+// A name in folder that no other recording uses, for a recording that begins now. It is short enough for its lock's
+// name to fit beside it.
 QString newRecoveryPath(const QString &folder);
 
-// The lock of the recovery file at path, taken; null when a running program holds it.
-std::unique_ptr<QLockFile> lockRecoveryFile(const QString &path);
-
-// Deletes a recovery file, before its lock is given up so that no other program takes it up meanwhile.
+// Deletes a recovery file; its lock, held by the caller, goes when the caller lets go of it.
 bool removeRecoveryFile(const QString &path);
 
-struct LeftRecording {
-    QString path;
-    // Held while the file is offered, so that a second program starting now does not offer it as well.
-    std::unique_ptr<QLockFile> lock;
-};
+// Renames a recovery file of which only a part could be read to a name that is not offered again, so that what could
+// not be read stays for whoever wants to look at it. Returns the new path, or an empty string when the rename failed.
+QString keepAsDamaged(const QString &path);
 
-// The recovery files in folder whose programs no longer run, oldest first, each locked for the caller.
-std::vector<LeftRecording> leftRecordings(const QString &folder);
+// The paths of the recovery files in folder, oldest first, whatever state they are in; nothing is opened.
+QStringList recoveryFiles(const QString &folder);
+
+// Lock files in folder without their recovery file whose holder is gone: a run that ended between making the lock and
+// making its file. Removed.
+void removeOrphanLocks(const QString &folder);

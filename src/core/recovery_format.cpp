@@ -2,10 +2,12 @@
 
 #include "crc32.h"
 #include "recording_state.h"
+#include "regular_file.h"
 
 #include <QtEndian>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -13,8 +15,9 @@ constexpr char magic[8] = {'D', 'L', 'R', 'E', 'C', 'O', 'V', '\n'};
 constexpr qsizetype recordHeadSize = 20;
 constexpr qsizetype crcSize = 4;
 constexpr qsizetype sampleSize = 8;
+constexpr qsizetype emptyRecordSize = recordHeadSize + crcSize;
 
-enum Kind : quint32 { samplesKind = 1, gapKind = 2 };
+enum Kind : quint32 { samplesKind = 1, gapKind = 2, savedKind = 3 };
 
 class Writer {
 public:
@@ -55,7 +58,93 @@ bool validClock(const ClockTime &time) {
     return time.hour <= 23 && time.minute <= 59 && time.second <= 59 && time.hundredths <= 99;
 }
 
+struct Record {
+    quint32 kind;
+    quint32 first;
+    quint32 count;
+    qint64 writtenAtMs;
+    qsizetype at;
+    qsizetype size;
+};
+
+// Finds the records in the data, behind damage too. Numbers never go back in a recording, so a record is taken only
+// when it continues what was read (samples may have been lost in between, never repeated).
+class RecordScanner {
+public:
+    explicit RecordScanner(QByteArrayView data) : m_data(data), m_crcBudget(4 * data.size() + (1 << 20)) {}
+
+    bool exhausted() const { return m_crcBudget < 0; }
+
+    // The record at `at` when it passes every check, with samples numbered from `next` on.
+    std::optional<Record> recordAt(qsizetype at, quint32 next) {
+        const qsizetype left = m_data.size() - at;
+        if (left < emptyRecordSize)
+            return std::nullopt;
+        const Record record{get<quint32>(m_data, at),
+                            get<quint32>(m_data, at + 4),
+                            get<quint32>(m_data, at + 8),
+                            get<qint64>(m_data, at + 12),
+                            at,
+                            0};
+        if (!plausible(record, next))
+            return std::nullopt;
+        const qsizetype size = emptyRecordSize + qsizetype(record.count) * sampleSize;
+        if (left < size)
+            return std::nullopt;
+        // Each CRC checked costs its record's length: damage behind which the search checks many candidates must not
+        // turn a read of the file into hours.
+        m_crcBudget -= size;
+        if (exhausted() || get<quint32>(m_data, at + size - crcSize) != crc32(m_data.sliced(at, size - crcSize)))
+            return std::nullopt;
+        Record found = record;
+        found.size = size;
+        return found;
+    }
+
+private:
+    static bool plausible(const Record &record, quint32 next) {
+        constexpr auto capacity = quint64(RecordingState::capacity);
+        switch (record.kind) {
+        case samplesKind:
+            return record.count >= 1 && record.count <= quint32(RecoveryFormat::maxSamplesPerRecord) &&
+                   record.first >= next && quint64(record.first) - 1 + record.count <= capacity;
+        case gapKind:
+            return record.count == 0 && record.first >= next && record.first <= capacity + 1;
+        case savedKind:
+            return record.count == 0 && record.first >= 1 && record.first <= capacity;
+        default:
+            return false;
+        }
+    }
+
+    QByteArrayView m_data;
+    qint64 m_crcBudget;
+};
+
+// The header's fields, when it passes its check; a damaged header leaves the recording without a known start.
+void readHeader(QByteArrayView data, RecoveredRecording &result) {
+    const qsizetype crcAt = RecoveryFormat::headerSize - crcSize;
+    if (std::memcmp(data.data(), magic, sizeof magic) != 0 || get<quint32>(data, crcAt) != crc32(data.first(crcAt))) {
+        result.headerDamaged = true;
+        result.version = RecoveryFormat::version;
+        return;
+    }
+    result.version = get<quint32>(data, 8);
+    RecoveryHeader &header = result.header;
+    header.runStart = {get<quint16>(data, 12), get<quint16>(data, 14), get<quint16>(data, 16), get<quint16>(data, 18)};
+    header.runStartedAtMs = get<qint64>(data, 20);
+    if (!validClock(header.runStart)) {
+        result.headerDamaged = true;
+        header = {};
+    }
+}
+
 } // namespace
+
+qint64 RecoveryFormat::maxFileSize() {
+    constexpr qint64 capacity = RecordingState::capacity;
+    return headerSize + capacity * (emptyRecordSize + sampleSize) + 2 * (capacity + 1) * emptyRecordSize;
+}
 
 QByteArray encodeRecoveryHeader(const RecoveryHeader &header) {
     Writer out(RecoveryFormat::headerSize);
@@ -80,55 +169,76 @@ QByteArray encodeRecoveryGap(qint32 nextNumber, qint64 writtenAtMs) {
     return encodeRecord(gapKind, nextNumber, {}, {}, writtenAtMs);
 }
 
+QByteArray encodeRecoverySaved(qint32 lastNumber, qint64 savedAtMs) {
+    return encodeRecord(savedKind, lastNumber, {}, {}, savedAtMs);
+}
+
 RecoveredRecording readRecovery(QByteArrayView data) {
     RecoveredRecording result;
-    if (data.size() < RecoveryFormat::headerSize || std::memcmp(data.data(), magic, sizeof magic) != 0)
+    if (data.size() < RecoveryFormat::headerSize)
         return result;
-    result.version = get<quint32>(data, 8);
-    if (result.version != RecoveryFormat::version) {
+    readHeader(data, result);
+    if (!result.headerDamaged &&
+        (result.version < RecoveryFormat::oldestReadVersion || result.version > RecoveryFormat::version)) {
         result.status = RecoveredRecording::Status::UnknownVersion;
         return result;
     }
-    const qsizetype headerCrcAt = RecoveryFormat::headerSize - crcSize;
-    if (get<quint32>(data, headerCrcAt) != crc32(data.first(headerCrcAt)))
-        return result;
-    RecoveryHeader &header = result.header;
-    header.runStart = {get<quint16>(data, 12), get<quint16>(data, 14), get<quint16>(data, 16), get<quint16>(data, 18)};
-    header.runStartedAtMs = get<qint64>(data, 20);
-    if (!validClock(header.runStart))
-        return result;
-    result.status = RecoveredRecording::Status::Read;
 
+    const auto samples = SampleBlock::create(RecordingState::capacity);
+    RecordScanner scanner(data);
+    quint32 next = 1;
+    bool anyRecord = false;
     qsizetype at = RecoveryFormat::headerSize;
-    for (;;) {
-        const qsizetype left = data.size() - at;
-        if (left < recordHeadSize + crcSize)
-            break;
-        const quint32 kind = get<quint32>(data, at);
-        const quint32 first = get<quint32>(data, at + 4);
-        const quint32 count = get<quint32>(data, at + 8);
-        const qint64 writtenAtMs = get<qint64>(data, at + 12);
-        const quint32 next = quint32(result.times.size()) + 1;
-        const bool fits = kind == samplesKind
-                              ? count >= 1 && count <= quint32(RecoveryFormat::maxSamplesPerRecord) && first == next &&
-                                    quint64(next) - 1 + count <= quint64(RecordingState::capacity)
-                              : kind == gapKind && count == 0 && first == next;
-        if (!fits)
-            break;
-        const qsizetype size = recordHeadSize + qsizetype(count) * sampleSize + crcSize;
-        if (left < size || get<quint32>(data, at + size - crcSize) != crc32(data.sliced(at, size - crcSize)))
-            break;
-        if (kind == gapKind)
-            result.gapsBefore.push_back(qint32(first));
-        for (quint32 i = 0; i < count; ++i) {
-            const qsizetype sample = at + recordHeadSize + qsizetype(i) * sampleSize;
-            result.times.push_back(get<qint32>(data, sample));
-            result.distances.push_back(get<qint32>(data, sample + 4));
+    qsizetype damageFrom = -1;
+    while (!scanner.exhausted() && data.size() - at >= emptyRecordSize) {
+        const std::optional<Record> record = scanner.recordAt(at, next);
+        if (!record) {
+            if (damageFrom < 0)
+                damageFrom = at;
+            ++at;
+            continue;
         }
-        if (kind == samplesKind)
-            result.lastWrittenAtMs = writtenAtMs;
-        at += size;
+        if (damageFrom >= 0)
+            result.damagedBytes += at - std::exchange(damageFrom, -1);
+        anyRecord = true;
+        if (record->kind == savedKind) {
+            result.savedUpTo = qint32(record->first);
+            result.savedAtMs = record->writtenAtMs;
+        } else {
+            result.lostSamples += qint32(record->first - next);
+            next = record->first;
+            // Samples up to the one before this record existed, read or lost.
+            result.lastNumber = qint32(next - 1);
+        }
+        if (record->kind == gapKind)
+            result.gapsBefore.push_back(samples->published() + 1);
+        for (quint32 i = 0; i < record->count; ++i) {
+            const qsizetype sample = record->at + recordHeadSize + qsizetype(i) * sampleSize;
+            samples->append(get<qint32>(data, sample), get<qint32>(data, sample + 4));
+        }
+        if (record->kind == samplesKind) {
+            next += record->count;
+            result.lastNumber = qint32(next - 1);
+            result.lastWrittenAtMs = record->writtenAtMs;
+        }
+        at += record->size;
     }
-    result.droppedBytes = data.size() - at;
+    // What follows the last good record never led to another: a record cut short, or damage at the end.
+    result.tornBytes = data.size() - (damageFrom >= 0 ? damageFrom : at);
+    result.damagedBytes += result.tornBytes;
+    if (!anyRecord && result.headerDamaged && std::memcmp(data.data(), magic, sizeof magic) != 0)
+        return result;
+    result.samples = samples;
+    result.status = RecoveredRecording::Status::Read;
     return result;
+}
+
+RecoveredRecording readRecoveryFile(const QString &path, QString &error) {
+    RegularFile file;
+    QByteArray contents;
+    if (!file.open(path, RecoveryFormat::maxFileSize()) || !file.readAll(contents)) {
+        error = file.errorString();
+        return {};
+    }
+    return readRecovery(contents);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ int ReplacementFile::createTemporary(const QString &path) {
         return lastError();
     m_handle = fd;
     m_temporary = path;
+    // Held for as long as this file is written: a save into the folder after this program died finds it free and
+    // removes the file. Where the file system has no such locks the file is never taken for abandoned.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // File systems without Unix permissions (FAT, many network shares) refuse this; the save must not fail for it.
     if (m_replacing)
         ::fchmod(fd, mode_t(m_permissions));
@@ -115,4 +119,19 @@ void ReplacementFile::closeHandle() {
 
 void ReplacementFile::removeFile(const QString &path) {
     ::unlink(QFile::encodeName(path).constData());
+}
+
+void ReplacementFile::removeIfAbandoned(const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    // Without following a link or waiting on a pipe: the name was found in a folder that others may write.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    // Free of its writer's lock, and still the file of that name once the lock is taken.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(name.constData());
+    ::close(fd);
 }

@@ -135,3 +135,9 @@ void ReplacementFile::closeHandle() {
 void ReplacementFile::removeFile(const QString &path) {
     DeleteFileW(nativePath(path).c_str());
 }
+
+void ReplacementFile::removeIfAbandoned(const QString &path) {
+    // A temporary file is opened sharing nothing while it is written, so the system refuses to delete it until its
+    // writer has closed it or ended.
+    DeleteFileW(nativePath(path).c_str());
+}

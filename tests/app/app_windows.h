@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recovery_folder.h"
+#include "recovery_format.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
@@ -16,6 +17,13 @@ struct TestRecoveryFolder {
         QDir(recoveryFolder()).removeRecursively();
     }
 };
+
+// The one recovery file in the test's folder, read as the program reads it; not Read when there is none, or several.
+inline RecoveredRecording readOnlyRecoveryFile() {
+    const QStringList files = recoveryFiles(recoveryFolder());
+    QString error;
+    return files.size() == 1 ? readRecoveryFile(files.front(), error) : RecoveredRecording{};
+}
 
 // The program's three windows, created in start-up order and reachable through their globals like in the program.
 struct AppWindows : TestRecoveryFolder {

@@ -1,11 +1,14 @@
 // At start-up, the recordings that runs which no longer run left in recovery files are offered: saved as those runs
-// would have saved them, discarded, or kept for the next start.
+// would have saved them, discarded, or kept for the next start. Files that cannot be offered are named, never deleted,
+// and none of them can hold up the start.
 #include "app_windows.h"
+#include "crc32.h"
 #include "error_box.h"
 #include "export_file.h"
 #include "file_dialog_keys.h"
 #include "modal_driver.h"
 #include "recording_state.h"
+#include "recovery_lock.h"
 #include "recovery_offer.h"
 #include "recovery_writer.h"
 
@@ -15,9 +18,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,8 +39,15 @@ QByteArray contents(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A run that recorded these samples and ended without the close question, as a crash does.
-QString leaveRecording(const std::vector<std::pair<qint32, qint32>> &samples) {
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A run that recorded these samples, saved the first `saved` of them, and ended without the close question, as a crash
+// does.
+QString leaveRecording(const std::vector<std::pair<qint32, qint32>> &samples, qint32 saved = 0) {
     RecordingState state;
     RecoveryWriter writer(recoveryFolder(), earlierRun);
     writer.follow(state.samples());
@@ -38,10 +56,36 @@ QString leaveRecording(const std::vector<std::pair<qint32, qint32>> &samples) {
         state.ODLEGLOSC = distance;
         state.appendSample();
     }
+    if (saved > 0) {
+        writer.saveStarted(state.samples());
+        writer.saveEnded(state.samples(), saved, true);
+    }
     // The file's name is known once the writer made it; ending, the writer puts every published sample in it.
     if (!QTest::qWaitFor([&] { return !writer.filePath().isEmpty(); }))
         qWarning("the recovery file was not made");
     return writer.filePath();
+}
+
+// A file of three records of 500 samples each, with one bit of the middle record flipped.
+QString leaveDamagedRecording() {
+    std::vector<qint32> times(1500), distances(1500);
+    for (int i = 0; i < 1500; ++i) {
+        times[i] = 1000 + 10 * i;
+        distances[i] = 100 + i;
+    }
+    QByteArray bytes = encodeRecoveryHeader(earlierRun);
+    qsizetype middle = 0;
+    for (int r = 0; r < 3; ++r) {
+        if (r == 1)
+            middle = bytes.size();
+        bytes += encodeRecoverySamples(1 + 500 * r, {times.data() + 500 * r, 500}, {distances.data() + 500 * r, 500},
+                                       earlierRun.runStartedAtMs + 1000 * r);
+    }
+    bytes[middle + 100] = char(bytes[middle + 100] ^ 0x04);
+    QDir().mkpath(recoveryFolder());
+    const QString path = recoveryFolder() + QLatin1String("/20261201-070309-000-1-d.recovery");
+    writeFile(path, bytes);
+    return path;
 }
 
 // What the export writes from its header line on, which does not depend on the time of saving.
@@ -50,7 +94,47 @@ QByteArray fromHeaderOn(const QByteArray &file) {
     return file.mid(file.indexOf("\r\n", firstEnd + 2) + 2);
 }
 
+// Runs the offer as the program does at start-up, until every file was offered or named.
+void offerAll(AppWindows &windows) {
+    LeftRecordingsOffer offer(recoveryFolder(), &windows.form1);
+    QSignalSpy finished(&offer, &LeftRecordingsOffer::finished);
+    offer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+}
+
+// The notice that names the files that were not offered, or an empty text when there is none.
+QString noticeText() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("RecoveryFileNotice")) {
+            const QString text = box->text();
+            box->close();
+            return text;
+        }
+    }
+    return {};
+}
+
+// Answers the questions about recordings with `answer` and collects their texts.
+struct Answering {
+    QStringList questions;
+    ModalDriver driver;
+    explicit Answering(QMessageBox::StandardButton answer)
+        : driver([this, answer](QWidget *modal) {
+              auto *box = qobject_cast<QMessageBox *>(modal);
+              if (!box)
+                  return false;
+              questions.append(box->text());
+              box->button(answer)->click();
+              return true;
+          }) {}
+};
+
+using Setup = std::function<QString()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class RecoveryOfferTest : public QObject {
     Q_OBJECT
@@ -58,7 +142,13 @@ private slots:
     void answersDecideTheFile_data();
     void answersDecideTheFile();
     void failedSaveKeepsTheFile();
+    void questionTellsWhatWasSavedAndWhatWasLost_data();
+    void questionTellsWhatWasSavedAndWhatWasLost();
+    void damagedFileIsKeptAfterItIsSettled();
+    void filesThatAreNotOffered_data();
     void filesThatAreNotOffered();
+    void locksOnlyARunningProgramHolds_data();
+    void locksOnlyARunningProgramHolds();
 };
 
 void RecoveryOfferTest::answersDecideTheFile_data() {
@@ -103,7 +193,7 @@ void RecoveryOfferTest::answersDecideTheFile() {
             cancelDialog(modal);
         return true;
     });
-    offerLeftRecordings(&windows.form1);
+    offerAll(windows);
     driver.reset();
 
     QVERIFY(!questions.isEmpty());
@@ -127,12 +217,9 @@ void RecoveryOfferTest::answersDecideTheFile() {
     QCOMPARE(windows.form1.recording().T1, 0);
     // What was kept is offered again at the next start.
     if (QFile::exists(path)) {
-        ModalDriver cancelling([](QWidget *modal) {
-            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Cancel)->click();
-            return true;
-        });
-        offerLeftRecordings(&windows.form1);
-        QCOMPARE(cancelling.answered(), 1);
+        Answering cancelling(QMessageBox::Cancel);
+        offerAll(windows);
+        QCOMPARE(cancelling.questions.size(), 1);
     }
 }
 
@@ -156,51 +243,192 @@ void RecoveryOfferTest::failedSaveKeepsTheFile() {
         }
         return true;
     });
-    offerLeftRecordings(&windows.form1);
+    offerAll(windows);
     QCOMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Invalid filename"))});
     QVERIFY(QFile::exists(path));
 }
 
-// A file without a whole sample goes without a word; one of an unknown format stays and is named; one whose program
-// still runs is not touched.
+void RecoveryOfferTest::questionTellsWhatWasSavedAndWhatWasLost_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("told");
+
+    const std::vector<std::pair<qint32, qint32>> three{{1000, 10}, {1100, 11}, {1200, 12}};
+    QTest::newRow("nothing saved") << Setup([three] { return leaveRecording(three); })
+                                   << QStringList{QStringLiteral("was not saved"), QStringLiteral("Save it")};
+    QTest::newRow("all saved") << Setup([three] {
+        return leaveRecording(three, 3);
+    }) << QStringList{QStringLiteral("All 3 samples were saved"), QStringLiteral("save another copy?")};
+    QTest::newRow("some saved") << Setup([three] {
+        return leaveRecording(three, 2);
+    }) << QStringList{QStringLiteral("Samples 1 to 2 were saved"), QStringLiteral("the 1 after them were not")};
+    QTest::newRow("a damaged record") << Setup(leaveDamagedRecording)
+                                      << QStringList{QStringLiteral("holds 1000 samples"),
+                                                     QStringLiteral("500 samples were lost")};
+    QTest::newRow("a damaged header") << Setup([three] {
+        const QString path = leaveRecording(three);
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.seek(13);
+        file.write("\x7f");
+        return path;
+    }) << QStringList{QStringLiteral("start time is unknown"), QStringLiteral("started on an unknown time")};
+}
+
+void RecoveryOfferTest::questionTellsWhatWasSavedAndWhatWasLost() {
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, told);
+    AppWindows windows;
+    setup();
+    Answering cancelling(QMessageBox::Cancel);
+    offerAll(windows);
+    QCOMPARE(cancelling.questions.size(), 1);
+    for (const QString &part : told)
+        QVERIFY2(cancelling.questions.front().contains(part), qPrintable(cancelling.questions.front()));
+}
+
+// Once the samples of a damaged file are settled, what could not be read stays under a name that is not offered again.
+void RecoveryOfferTest::damagedFileIsKeptAfterItIsSettled() {
+    AppWindows windows;
+    const QString path = leaveDamagedRecording();
+    const QByteArray before = contents(path);
+    {
+        Answering discarding(QMessageBox::Discard);
+        offerAll(windows);
+        QCOMPARE(discarding.questions.size(), 1);
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(contents(path + QLatin1String(".damaged")), before);
+    QVERIFY(noticeText().contains(QDir::toNativeSeparators(path + QLatin1String(".damaged"))));
+    Answering nothing(QMessageBox::Cancel);
+    offerAll(windows);
+    QCOMPARE(nothing.questions.size(), 0);
+}
+
+void RecoveryOfferTest::filesThatAreNotOffered_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("stays");
+
+    const auto place = [](const char *name) -> QString {
+        return recoveryFolder() + QLatin1Char('/') + QLatin1String(name);
+    };
+    QTest::newRow("a header alone: the run ended before its first sample") << Setup([place] {
+        const QString path = place("20261201-080000-000-1-a.recovery");
+        writeFile(path, encodeRecoveryHeader(earlierRun));
+        return path;
+    }) << QString() << false;
+    QTest::newRow("another version's file") << Setup([place] {
+        const QString path = place("20261201-090000-000-1-b.recovery");
+        QByteArray bytes = encodeRecoveryHeader(earlierRun);
+        qToLittleEndian(quint32(RecoveryFormat::version + 1), bytes.data() + 8);
+        qToLittleEndian(crc32(bytes.first(28)), bytes.data() + 28);
+        writeFile(path, bytes);
+        return path;
+    }) << QStringLiteral("another version") << true;
+    QTest::newRow("nothing readable") << Setup([place] {
+        const QString path = place("20261201-100000-000-1-c.recovery");
+        writeFile(path, QByteArray(4096, '\x5a'));
+        return path;
+    }) << QStringLiteral("nothing in it could be read")
+                                      << false;
+    QTest::newRow("a folder") << Setup([place] {
+        const QString path = place("20261201-110000-000-1-d.recovery");
+        QDir().mkpath(path);
+        return path;
+    }) << QStringLiteral("folder")
+                              << true;
+    QTest::newRow("larger than any recovery file") << Setup([place] {
+        const QString path = place("20261201-120000-000-1-e.recovery");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.resize(RecoveryFormat::maxFileSize() + 1);
+        return path;
+    }) << QStringLiteral("larger than any file") << true;
+#ifdef Q_OS_UNIX
+    // A pipe would hold the start until something writes to it, a device would never end.
+    QTest::newRow("a link to a pipe") << Setup([place] {
+        const QString pipe = place("pipe");
+        ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+        const QString path = place("20261201-130000-000-1-f.recovery");
+        QFile::link(pipe, path);
+        return path;
+    }) << QStringLiteral("symbolic link")
+                                      << true;
+    QTest::newRow("a link to an endless device") << Setup([place] {
+        const QString path = place("20261201-140000-000-1-g.recovery");
+        QFile::link(QStringLiteral("/dev/zero"), path);
+        return path;
+    }) << QStringLiteral("symbolic link") << true;
+    QTest::newRow("a pipe") << Setup([place] {
+        const QString path = place("20261201-150000-000-1-h.recovery");
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        return path;
+    }) << QStringLiteral("not a regular file")
+                            << true;
+#endif
+}
+
 void RecoveryOfferTest::filesThatAreNotOffered() {
+    QFETCH(Setup, setup);
+    QFETCH(QString, named);
     AppWindows windows;
     QVERIFY(QDir().mkpath(recoveryFolder()));
-    const QString empty = recoveryFolder() + QLatin1String("/20261201-080000-000-1-a.recovery");
-    QFile emptyFile(empty);
-    QVERIFY(emptyFile.open(QIODevice::WriteOnly));
-    emptyFile.write(encodeRecoveryHeader(earlierRun));
-    emptyFile.close();
+    const QString path = setup();
+    Answering cancelling(QMessageBox::Cancel);
+    offerAll(windows);
+    QCOMPARE(cancelling.questions, QStringList());
+    const QString notice = noticeText();
+    if (named.isEmpty()) {
+        QCOMPARE(notice, QString());
+    } else {
+        QVERIFY2(notice.contains(QDir::toNativeSeparators(path)) && notice.contains(named), qPrintable(notice));
+    }
+    QTEST(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), "stays");
+    // What could not be read is never deleted: it stays, or is kept under another name.
+    if (!named.isEmpty() && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        QVERIFY(QFile::exists(path + QLatin1String(".damaged")));
+}
 
-    const QString newer = recoveryFolder() + QLatin1String("/20261201-090000-000-1-b.recovery");
-    QByteArray newerBytes = encodeRecoveryHeader(earlierRun);
-    qToLittleEndian(quint32(RecoveryFormat::version + 1), newerBytes.data() + 8);
-    QFile newerFile(newer);
-    QVERIFY(newerFile.open(QIODevice::WriteOnly));
-    newerFile.write(newerBytes);
-    newerFile.close();
+void RecoveryOfferTest::locksOnlyARunningProgramHolds_data() {
+    QTest::addColumn<QByteArray>("lockContents");
+    QTest::addColumn<bool>("lockIsFolder");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("offered");
 
-    RecordingState running;
-    RecoveryWriter other(recoveryFolder(), earlierRun);
-    other.follow(running.samples());
-    running.CZAS = 1000;
-    running.ODLEGLOSC = 10;
-    running.appendSample();
-    QTRY_VERIFY(!other.filePath().isEmpty());
+    QTest::newRow("an empty lock") << QByteArray() << false << false << true;
+    QTest::newRow("a lock of garbage") << QByteArray("\xff\x00garbage", 9) << false << false << true;
+    QTest::newRow("a lock from another machine")
+        << QByteArray("4242\ndistance-logger\nelsewhere\n") << false << false << true;
+    QTest::newRow("a lock that is a folder") << QByteArray() << true << false << true;
+    QTest::newRow("a lock a running program holds") << QByteArray() << false << true << false;
+}
 
-    QStringList notices;
-    ModalDriver driver([&](QWidget *modal) {
-        notices.append(modal->objectName() + QLatin1Char(':') + qobject_cast<QMessageBox *>(modal)->text());
-        qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
-        return true;
-    });
-    offerLeftRecordings(&windows.form1);
-    QCOMPARE(notices.size(), 1);
-    QVERIFY(notices.front().startsWith(QLatin1String("RecoveryVersionNotice:")));
-    QVERIFY(notices.front().contains(QDir::toNativeSeparators(newer)));
-    QVERIFY(!QFile::exists(empty));
-    QVERIFY(QFile::exists(newer));
-    QVERIFY(QFile::exists(other.filePath()));
+// Whatever a lock file says, only a program that runs holds it; a lock whose holder is gone hides nothing.
+void RecoveryOfferTest::locksOnlyARunningProgramHolds() {
+    QFETCH(QByteArray, lockContents);
+    QFETCH(bool, lockIsFolder);
+    QFETCH(bool, held);
+    AppWindows windows;
+    const QString path = leaveRecording({{12345, 678}});
+    const QString lock = RecoveryLock::pathFor(path);
+    if (lockIsFolder)
+        QVERIFY(QDir().mkpath(lock));
+    else
+        writeFile(lock, lockContents);
+    RecoveryLock::Attempt holder;
+    if (held)
+        holder = RecoveryLock::take(path);
+    Answering cancelling(QMessageBox::Cancel);
+    offerAll(windows);
+    QTEST(int(cancelling.questions.size()) == 1, "offered");
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(noticeText(), QString());
+    // A lock without its file, left by a run that ended before making the file, goes at the next start.
+    holder = {};
+    QVERIFY(QFile::remove(path));
+    writeFile(lock, "1\n");
+    offerAll(windows);
+    QVERIFY(!QFile::exists(lock));
 }
 
 QTEST_MAIN(RecoveryOfferTest)

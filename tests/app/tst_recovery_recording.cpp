@@ -9,16 +9,8 @@
 
 namespace {
 
-QStringList recoveryFiles() {
-    return QDir(recoveryFolder()).entryList({QStringLiteral("*.recovery")}, QDir::Files);
-}
-
-RecoveredRecording readOnlyFile() {
-    const QStringList files = recoveryFiles();
-    if (files.size() != 1)
-        return {};
-    QFile file(recoveryFolder() + QLatin1Char('/') + files.front());
-    return file.open(QIODevice::ReadOnly) ? readRecovery(file.readAll()) : RecoveredRecording{};
+std::vector<qint32> distancesOf(const RecoveredRecording &recording) {
+    return {recording.distances().begin(), recording.distances().end()};
 }
 
 QList<QMessageBox *> visibleNotices() {
@@ -51,25 +43,29 @@ void RecoveryRecordingTest::fileFollowsTheRecording() {
     for (int i = 0; i < 3; ++i) {
         device.write(frames[i]);
         QTRY_COMPARE(windows.form1.recording().T1, i + 1);
-        QTRY_COMPARE(readOnlyFile().sampleCount(), i + 1);
+        QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), i + 1);
     }
-    QCOMPARE(readOnlyFile().distances, (std::vector<qint32>{678, 680, 1024}));
-    QCOMPARE(readOnlyFile().header.runStart.hour, windows.form1.recording().HOUR1);
+    QCOMPARE(distancesOf(readOnlyRecoveryFile()), (std::vector<qint32>{678, 680, 1024}));
+    QCOMPARE(readOnlyRecoveryFile().header.runStart.hour, windows.form1.recording().HOUR1);
+    const QStringList first = recoveryFiles(recoveryFolder());
 
-    // Clear ends the recording: its file goes, and the next sample begins a new one.
+    // Clear ends the recording, whose samples were never saved: its file stays for the next start, and the next
+    // sample begins a new one.
     windows.in1<QPushButton>("Button5")->click();
-    QTRY_COMPARE(recoveryFiles(), QStringList());
     device.write("YY700T13000E");
-    QTRY_COMPARE(readOnlyFile().distances, std::vector<qint32>{700});
+    QTRY_COMPARE(recoveryFiles(recoveryFolder()).size(), 2);
+    QVERIFY(recoveryFiles(recoveryFolder()).contains(first.front()));
+    QString error;
+    QCOMPARE(distancesOf(readRecoveryFile(first.front(), error)), (std::vector<qint32>{678, 680, 1024}));
 
-    // Closing with the samples discarded leaves nothing for the next start.
+    // Closing with the samples discarded leaves the earlier recording's file alone, and nothing of this one.
     ModalDriver discarding([](QWidget *modal) {
         qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Discard)->click();
         return false;
     });
     windows.form1.close();
     QCOMPARE(discarding.answered(), 1);
-    QTRY_COMPARE(recoveryFiles(), QStringList());
+    QTRY_COMPARE(recoveryFiles(recoveryFolder()), first);
 }
 
 void RecoveryRecordingTest::unprotectedRecordingIsToldOnce() {

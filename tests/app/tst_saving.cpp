@@ -6,8 +6,11 @@
 #include "file_size_limit.h"
 #include "port_session.h"
 #include "pty_device.h"
+#include "recovery_lock.h"
 #include "running_save.h"
 #include "save_gate.h"
+#include "tick_timer.h"
+#include "timer_turns.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -66,6 +69,8 @@ private slots:
     void closingDuringASave_data();
     void closingDuringASave();
     void closingRightAfterTheFileIsInPlace();
+    void recordingReplacedDuringASave_data();
+    void recordingReplacedDuringASave();
 
 private:
     // Records three samples through a pseudo-terminal device.
@@ -257,6 +262,7 @@ void SavingTest::cancelLeavesTheOldFileAsItWas() {
     const QString target = m_dir->filePath(QStringLiteral("kept.csv"));
     writeFile(target, "earlier results\r\n");
     SaveGate gate;
+    windows.form1.setFileJobHookForTesting(gate.hook());
     QStringList errors;
     ModalDriver driver([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -295,6 +301,7 @@ void SavingTest::recordingGoesOnWhileSaving() {
     record(windows);
     const QString target = m_dir->filePath(QStringLiteral("run.csv"));
     SaveGate gate;
+    windows.form1.setFileJobHookForTesting(gate.hook());
     ModalDriver driver([&](QWidget *modal) {
         typeFileName(modal, target);
         return true;
@@ -333,9 +340,12 @@ void SavingTest::closingAsksAboutUnsavedSamples_data() {
     QTest::newRow("nothing recorded closes at once") << false << QString() << true << false;
     QTest::newRow("cancel keeps running") << true << QStringLiteral("cancel") << false << false;
     QTest::newRow("discard closes") << true << QStringLiteral("discard") << true << false;
-    QTest::newRow("save, then close") << true << QStringLiteral("save") << true << true;
-    QTest::newRow("save cancelled keeps running") << true << QStringLiteral("save, cancel dialog") << false << false;
-    QTest::newRow("save failed keeps running") << true << QStringLiteral("save, fail") << false << false;
+    // The device goes on sending while the file is written: the recording ended with the answer, so the file holds
+    // every sample the window showed, and nothing is left unsaved when the program closes.
+    QTest::newRow("save while recording, then close") << true << QStringLiteral("save") << true << true;
+    QTest::newRow("save dialog cancelled: open and stopped")
+        << true << QStringLiteral("save, cancel dialog") << false << false;
+    QTest::newRow("save failed: open and stopped") << true << QStringLiteral("save, fail") << false << false;
 }
 
 void SavingTest::closingAsksAboutUnsavedSamples() {
@@ -348,6 +358,8 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
     const QString target =
         m_dir->filePath(answer == QLatin1String("save, fail") ? QStringLiteral("missing/on-close.csv")
                                                               : QStringLiteral("on-close.csv"));
+    SaveGate gate;
+    windows.form1.setFileJobHookForTesting(gate.hook());
     QStringList errors;
     ModalDriver driver([&](QWidget *modal) {
         if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->icon() == QMessageBox::Critical) {
@@ -371,6 +383,12 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
     });
     windows.form1.close();
     QCOMPARE(driver.answered() > 0, withSamples);
+    if (answer == QLatin1String("save")) {
+        QTRY_VERIFY(gate.reached());
+        m_device->write("YY700T13000E");
+        QVERIFY(passTimerTurns(1, 20));
+    }
+    gate.open();
     waitForSaveEnd(windows);
     if (answer == QLatin1String("save, fail"))
         QTRY_COMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Invalid filename"))});
@@ -378,6 +396,17 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
     // A save in the close question ends the program only once the file is in place.
     QTRY_COMPARE(!windows.form1.isVisible(), closed);
     QTEST(QFile::exists(target), "saved");
+    if (!answer.startsWith(QLatin1String("save")))
+        return;
+    QVERIFY(!windows.in1<TickTimer>("Timer1")->isActive());
+    QCOMPARE(windows.form1.recording().T1, 3);
+    if (closed) {
+        QVERIFY(contents(target).endsWith("\r\n3; 12545;1024\r\n"));
+        QTRY_COMPARE(recoveryFiles(recoveryFolder()), QStringList());
+    } else {
+        // Nothing is lost: every sample is in memory and in the recovery file.
+        QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 3);
+    }
 }
 
 void SavingTest::closingDuringASave_data() {
@@ -404,6 +433,7 @@ void SavingTest::closingDuringASave() {
     const QString target = m_dir->filePath(QStringLiteral("run.csv"));
     const bool fromCloseQuestion = answer.startsWith(QLatin1String("progress"));
     SaveGate gate;
+    windows.form1.setFileJobHookForTesting(gate.hook());
     QStringList asked;
     ModalDriver driver([&](QWidget *modal) {
         if (auto *question = qobject_cast<QMessageBox *>(modal)) {
@@ -438,6 +468,84 @@ void SavingTest::closingDuringASave() {
     QCOMPARE(QFile::exists(target), saved);
     QCOMPARE(entries(m_dir->path()), saved ? QStringList{QStringLiteral("run.csv")} : QStringList());
     QTEST(int(asked.size()), "questions");
+    if (fromCloseQuestion) {
+        // The close question's Save ended the recording; cancelled, it leaves the program open with every sample.
+        QVERIFY(!windows.in1<TickTimer>("Timer1")->isActive());
+        QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 3);
+    }
+}
+
+void SavingTest::recordingReplacedDuringASave_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("Clear, the save succeeds") << QStringLiteral("Clear") << QStringLiteral("succeeds") << false;
+    QTest::newRow("Clear, the save fails") << QStringLiteral("Clear") << QStringLiteral("fails") << true;
+    QTest::newRow("Clear, the program ends") << QStringLiteral("Clear") << QStringLiteral("program ends") << true;
+    QTest::newRow("Start, the save is cancelled") << QStringLiteral("Start") << QStringLiteral("cancelled") << true;
+    QTest::newRow("Start, the save succeeds") << QStringLiteral("Start") << QStringLiteral("succeeds") << false;
+}
+
+// A recording replaced while it is being saved hands its recovery file over to the save: the file goes once the save
+// has made every sample safe, and stays for the next start when it did not.
+void SavingTest::recordingReplacedDuringASave() {
+    QFETCH(QString, command);
+    QFETCH(QString, outcome);
+    auto windows = std::make_unique<AppWindows>();
+    windows->form1.show();
+    record(*windows);
+    // Enough samples for the file to take several blocks, so that a save can fail after its first.
+    constexpr qint32 rows = 200'000;
+    for (qint32 k = 4; k <= rows; ++k)
+        windows->form1.storeSample(20000 + k, 100 + k % 900);
+    QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), rows);
+    const QString recovery = recoveryFiles(recoveryFolder()).front();
+
+    const QString target = m_dir->filePath(QStringLiteral("run.csv"));
+    SaveGate gate;
+    windows->form1.setFileJobHookForTesting(gate.hook());
+    QStringList errors;
+    ModalDriver driver([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            errors.append(box->text());
+            box->defaultButton()->click();
+            return true;
+        }
+        typeFileName(modal, target);
+        return true;
+    });
+    windows->in1<QPushButton>("Button2")->click();
+    QTRY_VERIFY(gate.reached());
+    if (command == QLatin1String("Start"))
+        windows->in1<QPushButton>("Button3")->click(); // Stop, so that the next click starts
+    windows->in1<QPushButton>(command == QLatin1String("Clear") ? "Button5" : "Button3")->click();
+    m_device->write("YY700T13000E");
+    QTRY_COMPARE(windows->form1.recording().T1, 1);
+
+    std::optional<FileSizeLimit> limit;
+    if (outcome == QLatin1String("fails"))
+        QVERIFY(limit.emplace(rlim_t(1'500'000)).active());
+    if (outcome == QLatin1String("cancelled"))
+        clickButton(saveProgress(*windows), QStringLiteral("Cancel"));
+    gate.open();
+    if (outcome == QLatin1String("program ends")) {
+        windows.reset();
+    } else {
+        waitForSaveEnd(*windows);
+        limit.reset();
+    }
+    QFETCH(bool, kept);
+    if (!kept) {
+        QTRY_VERIFY(!QFile::exists(recovery));
+        QVERIFY(contents(target).endsWith("200000; 220000;300\r\n"));
+        return;
+    }
+    // Kept whole, free for the next start to offer.
+    QTRY_VERIFY(RecoveryLock::take(recovery).lock);
+    QString error;
+    QCOMPARE(readRecoveryFile(recovery, error).sampleCount(), rows);
+    QCOMPARE(errors.size(), outcome == QLatin1String("fails") ? 1 : 0);
 }
 
 // The file is in place and its thread done, but the end of the save has not come round to the window when the user

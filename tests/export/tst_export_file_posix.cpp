@@ -12,6 +12,7 @@
 #include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -188,9 +189,11 @@ private slots:
     void pipeIsRefused();
     void readOnlyFileStaysUnchanged();
     void readOnlyFolderRefusesNewFile();
+    void readOnlyFolderWritesExistingFileInPlace_data();
     void readOnlyFolderWritesExistingFileInPlace();
     void writeFailures_data();
     void writeFailures();
+    void abandonedTemporaryFilesAreRemoved();
     void vanishedFolder();
 };
 
@@ -300,27 +303,59 @@ void TestExportFilePosix::readOnlyFolderRefusesNewFile() {
     QVERIFY(entries(folder).isEmpty());
 }
 
+void TestExportFilePosix::readOnlyFolderWritesExistingFileInPlace_data() {
+    QTest::addColumn<bool>("agreed");
+    QTest::addColumn<int>("fileSizeLimit");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("changed");
+
+    constexpr int noLimit = -1;
+    QTest::newRow("agreed") << true << noLimit << true << false;
+    QTest::newRow("declined: the file stays as it was") << false << noLimit << false << false;
+    QTest::newRow("agreed, then the disk fills: the file was changed") << true << 100 << false << true;
+}
+
+// A folder that refuses new files leaves only the file itself to write: the writer asks first, and says when a failure
+// left the file changed.
 void TestExportFilePosix::readOnlyFolderWritesExistingFileInPlace() {
+    QFETCH(bool, agreed);
+    QFETCH(int, fileSizeLimit);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
     const QString path = folder + QStringLiteral("/data.csv");
+    const QByteArray earlier(10000, 'x');
     ExportResult result;
     ino_t before = 0;
+    QStringList asked;
     {
         UnprivilegedUser user(dir.path());
         if (!user.active())
             QSKIP("cannot change to an unprivileged user");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("locked")));
-        createFile(path, QByteArray(10000, 'x'));
+        createFile(path, earlier);
         setPermissions(path, 0640);
         setPermissions(folder, 0555);
         before = status(path).st_ino;
-        result = writeExample(path);
+        JobProgress progress;
+        progress.setAsker([&](JobQuestion question) {
+            asked.append(question == JobQuestion::WriteInPlace ? QStringLiteral("in place") : QStringLiteral("?"));
+            progress.answer(agreed);
+        });
+        {
+            std::optional<FileSizeLimit> limit;
+            if (fileSizeLimit >= 0)
+                QVERIFY(limit.emplace(rlim_t(fileSizeLimit)).active());
+            result = writeMeasurementFile(path, exampleStart, exampleEnd, exampleTimes, exampleDistances, &progress);
+        }
         // Lets the temporary folder be removed again by a user that is not root.
         setPermissions(folder, 0755);
     }
-    QVERIFY2(result.ok(), qPrintable(result.message));
-    QCOMPARE(contents(path), exampleBytes);
+    QCOMPARE(asked, QStringList{QStringLiteral("in place")});
+    QTEST(result.ok(), "ok");
+    QTEST(result.targetChanged, "changed");
+    QCOMPARE(result.cancelled, !agreed);
+    QCOMPARE(contents(path) == exampleBytes, result.ok());
+    QCOMPARE(contents(path) == earlier, !agreed);
     QCOMPARE(status(path).st_ino, before);
     QCOMPARE(permissionBits(path), mode_t(0640));
     QCOMPARE(entries(folder), QStringList{QStringLiteral("data.csv")});
@@ -381,13 +416,32 @@ void TestExportFilePosix::writeFailures() {
     QCOMPARE(entries(folder), QStringList{QStringLiteral("data.csv")});
 }
 
+// A save that a crash ended leaves its temporary file; the next save into the folder removes it, but not the file of a
+// save that is still being written, nor anything that only looks alike.
+void TestExportFilePosix::abandonedTemporaryFilesAreRemoved() {
+    QTemporaryDir dir;
+    const QString abandoned = dir.filePath(QStringLiteral(".export-0123abcd.tmp"));
+    const QString beingWritten = dir.filePath(QStringLiteral(".export-89abcdef.tmp"));
+    const QString lookalike = dir.filePath(QStringLiteral(".export-notours.tmp"));
+    for (const QString &path : {abandoned, beingWritten, lookalike})
+        createFile(path, "rows\r\n");
+    const int writer = ::open(QFile::encodeName(beingWritten).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    QVERIFY(writeExample(dir.filePath(QStringLiteral("data.csv"))).ok());
+    ::close(writer);
+    QCOMPARE(entries(dir.path()), (QStringList{QStringLiteral(".export-89abcdef.tmp"),
+                                               QStringLiteral(".export-notours.tmp"), QStringLiteral("data.csv")}));
+}
+
 void TestExportFilePosix::vanishedFolder() {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("gone"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("gone")));
 
     ReplacementFile file;
-    QCOMPARE(file.open(folder + QStringLiteral("/data.csv")), 0);
+    QCOMPARE(file.open(folder + QStringLiteral("/data.csv"), [] { return true; }), 0);
     QVERIFY(QDir(folder).removeRecursively());
     QCOMPARE(file.write(exampleBytes.constData(), std::size_t(exampleBytes.size())), 0);
     QCOMPARE(file.close(), 0);

@@ -44,6 +44,7 @@ void TestExportJob::writesTheSamplesOfItsStartWhileRecordingGoesOn() {
     record(state, 3);
     SaveGate gate;
     ExportJob job(path, exampleStart, exampleEnd, state.snapshot());
+    job.setStepHookForTesting(gate.hook());
     QSignalSpy finished(&job, &ExportJob::finished);
     job.start();
     QTRY_VERIFY(gate.reached());
@@ -55,7 +56,7 @@ void TestExportJob::writesTheSamplesOfItsStartWhileRecordingGoesOn() {
     gate.open();
     QTRY_COMPARE(finished.size(), 1);
     QVERIFY2(job.result().ok(), qPrintable(job.result().message));
-    QCOMPARE(job.rowsWritten(), 3);
+    QCOMPARE(job.done(), 3);
     QCOMPARE(contents(path), expectedFile(3));
 }
 
@@ -82,11 +83,12 @@ void TestExportJob::stopsAndLeavesTheTargetAsItWas() {
     record(state, rows);
     SaveGate gate;
     ExportJob job(path, exampleStart, exampleEnd, state.snapshot());
+    job.setStepHookForTesting(gate.hook());
     QSignalSpy finished(&job, &ExportJob::finished);
     job.start();
     QTRY_VERIFY(gate.reached());
-    QVERIFY(job.rowsWritten() > 0);
-    QCOMPARE(job.rowsWritten() < rows, rows > 3);
+    QVERIFY(job.done() > 0);
+    QCOMPARE(job.done() < rows, rows > 3);
     // The unfinished file is there, beside the target.
     QCOMPARE(entries(dir.path()).size(), targetExists ? 2 : 1);
 

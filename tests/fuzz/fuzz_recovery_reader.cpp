@@ -1,6 +1,7 @@
 // Runs the recovery file's reader on files that a crash, a bad disk or a hostile hand could leave: raw bytes behind a
-// good header, and records whose fields are arbitrary but whose CRCs are right, so that the checks behind the CRC are
-// reached. The sanitizers catch memory faults, the checks below results that break the reader's promises.
+// good header, and records whose fields are arbitrary but whose CRCs are right, so that the checks behind the CRC and
+// the search for good records behind damage are reached. The sanitizers catch memory faults, the checks below results
+// that break the reader's promises.
 #include "crc32.h"
 #include "recording_state.h"
 #include "recovery_format.h"
@@ -61,15 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
         file += forgedRecords(input);
     }
     const RecoveredRecording read = readRecovery(file);
-    if (read.status != RecoveredRecording::Status::Read)
+    if (read.status != RecoveredRecording::Status::Read || read.headerDamaged)
         std::abort();
-    if (read.times.size() != read.distances.size() || read.sampleCount() > RecordingState::capacity)
+    if (read.times().size() != read.distances().size() || read.sampleCount() > RecordingState::capacity)
         std::abort();
-    if (read.droppedBytes < 0 || read.droppedBytes > file.size() - RecoveryFormat::headerSize)
+    if (read.damagedBytes < 0 || read.damagedBytes > file.size() - RecoveryFormat::headerSize || read.tornBytes < 0 ||
+        read.tornBytes > read.damagedBytes || read.lostSamples < 0)
         std::abort();
-    // Every byte read is a whole record: the header, then 24 bytes a record and 8 a sample.
-    const qsizetype used = file.size() - read.droppedBytes - RecoveryFormat::headerSize;
-    if ((used - qsizetype(read.times.size()) * 8) % 24 != 0)
+    // Every sample read was a sample of a whole record: 8 bytes each, besides the records' own 24.
+    if (qsizetype(read.sampleCount()) * 8 > file.size() - RecoveryFormat::headerSize - read.damagedBytes)
+        std::abort();
+    if (read.lastNumber != read.sampleCount() + read.lostSamples)
         std::abort();
     qint32 previousGap = 0;
     for (const qint32 gap : read.gapsBefore) {

@@ -1,13 +1,15 @@
 // The recovery file follows the recording on its own thread: what the polling tick published reaches the file, the
 // file ends with the recording, and a failing disk costs the protection, never a sample in memory.
 #include "recording_state.h"
-#include "recovery_folder.h"
+#include "recovery_lock.h"
 #include "recovery_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -25,21 +27,49 @@ void accept(RecordingState &state, qint32 deviceMs, qint32 distance) {
 }
 
 RecoveredRecording readFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? readRecovery(file.readAll()) : RecoveredRecording{};
+    QString error;
+    return readRecoveryFile(path, error);
+}
+
+std::vector<qint32> list(std::span<const qint32> values) {
+    return {values.begin(), values.end()};
 }
 
 QStringList filesIn(const QString &folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+// A recording that the writer follows, and what becomes of its file as recording, saving and closing go on.
+struct Run {
+    QTemporaryDir dir;
+    RecordingState state;
+    std::unique_ptr<RecoveryWriter> writer = std::make_unique<RecoveryWriter>(dir.path(), run);
+    QString firstFile;
+
+    Run() { writer->follow(state.samples()); }
+    void record(int samples) {
+        for (int i = 0; i < samples; ++i)
+            accept(state, 1000 + state.T1, 10 + state.T1);
+    }
+    // Start or Clear: the next recording.
+    void next() {
+        state.reset();
+        writer->follow(state.samples());
+    }
+};
+
+using Script = std::function<void(Run &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Script)
 
 class RecoveryWriterTest : public QObject {
     Q_OBJECT
 private slots:
     void followsTheRecordingAndStaysForTheNextStart();
-    void fileEndsWithItsRecording();
+    void fileGoesOnlyWhenItsSamplesAreSafe_data();
+    void fileGoesOnlyWhenItsSamplesAreSafe();
     void runWithoutSamplesLeavesNothing();
     void folderThatCannotBeMadeIsReportedOnce();
 #ifdef Q_OS_UNIX
@@ -68,50 +98,94 @@ void RecoveryWriterTest::followsTheRecordingAndStaysForTheNextStart() {
         QTRY_COMPARE(readFile(path).sampleCount(), 2);
 
         // A running program's file is neither offered nor taken by another program.
-        QVERIFY(leftRecordings(dir.path()).empty());
-        QVERIFY(!lockRecoveryFile(path));
+        QVERIFY(RecoveryLock::take(path).heldElsewhere);
 
         writer.markGap(state.T1 + 1);
         accept(state, 50, 12);
     }
     const RecoveredRecording read = readFile(path);
     QCOMPARE(read.status, RecoveredRecording::Status::Read);
-    QCOMPARE(read.times, (std::vector<qint32>{1000, 1100, 50}));
-    QCOMPARE(read.distances, (std::vector<qint32>{10, 11, 12}));
+    QCOMPARE(list(read.times()), (std::vector<qint32>{1000, 1100, 50}));
+    QCOMPARE(list(read.distances()), (std::vector<qint32>{10, 11, 12}));
     QCOMPARE(read.gapsBefore, std::vector<qint32>{3});
     QCOMPARE(read.header.runStartedAtMs, run.runStartedAtMs);
-    QCOMPARE(read.droppedBytes, 0);
-
-    const std::vector<LeftRecording> left = leftRecordings(dir.path());
-    QCOMPARE(left.size(), std::size_t(1));
-    QCOMPARE(left.front().path, path);
+    QCOMPARE(read.damagedBytes, 0);
+    // Once its program has ended, the file is free for the next start, and its lock is gone with it.
+    QVERIFY(RecoveryLock::take(path).lock);
+    QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(path).fileName()});
 }
 
-void RecoveryWriterTest::fileEndsWithItsRecording() {
-    QTemporaryDir dir;
-    RecordingState state;
-    RecoveryWriter writer(dir.path(), run);
-    writer.follow(state.samples());
-    accept(state, 1000, 10);
-    QTRY_VERIFY(!writer.filePath().isEmpty());
-    const QString first = writer.filePath();
+void RecoveryWriterTest::fileGoesOnlyWhenItsSamplesAreSafe_data() {
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("savedUpTo");
 
-    // Start or Clear: the old recording's file goes, the new one begins again at sample 1.
-    state.reset();
-    writer.follow(state.samples());
-    accept(state, 2000, 20);
-    QTRY_VERIFY(!writer.filePath().isEmpty() && writer.filePath() != first);
-    QVERIFY(!QFile::exists(first));
-    const QString second = writer.filePath();
-    QTRY_COMPARE(readFile(second).times, std::vector<qint32>{2000});
+    QTest::newRow("nothing saved, next recording") << Script([](Run &r) { r.next(); }) << true << 3 << 0;
+    QTest::newRow("all saved, next recording") << Script([](Run &r) {
+        r.writer->saveStarted(r.state.samples());
+        r.writer->saveEnded(r.state.samples(), 3, true);
+        r.next();
+    }) << false << 0 << 0;
+    QTest::newRow("saved, more recorded, next recording") << Script([](Run &r) {
+        r.writer->saveStarted(r.state.samples());
+        r.writer->saveEnded(r.state.samples(), 3, true);
+        r.record(2);
+        r.next();
+    }) << true << 5 << 3;
+    QTest::newRow("next recording during a save that succeeds") << Script([](Run &r) {
+        const auto saved = r.state.samples();
+        r.writer->saveStarted(saved);
+        r.next();
+        r.record(1);
+        r.writer->saveEnded(saved, 3, true);
+    }) << false << 0 << 0;
+    QTest::newRow("next recording during a save that fails") << Script([](Run &r) {
+        const auto saved = r.state.samples();
+        r.writer->saveStarted(saved);
+        r.next();
+        r.writer->saveEnded(saved, 3, false);
+    }) << true << 3 << 0;
+    QTest::newRow("next recording during a save that covers a part") << Script([](Run &r) {
+        const auto saved = r.state.samples();
+        r.writer->saveStarted(saved);
+        r.record(1);
+        r.next();
+        r.writer->saveEnded(saved, 3, true);
+    }) << true << 4 << 3;
+    QTest::newRow("program dies during a save") << Script([](Run &r) {
+        r.writer->saveStarted(r.state.samples());
+        r.next();
+        r.writer.reset();
+    }) << true << 3 << 0;
+    QTest::newRow("program dies after a save of all") << Script([](Run &r) {
+        r.writer->saveStarted(r.state.samples());
+        r.writer->saveEnded(r.state.samples(), 3, true);
+        r.writer.reset();
+    }) << true << 3 << 3;
+    QTest::newRow("discarded") << Script([](Run &r) { r.writer->discard(); }) << false << 0 << 0;
+}
 
-    writer.discard();
-    QTRY_VERIFY(!QFile::exists(second));
-    QTRY_COMPARE(filesIn(dir.path()), QStringList());
-    // Nothing more is written for a discarded recording.
-    accept(state, 3000, 30);
-    QTest::qWait(3 * RecoveryWriter::handOffInterval.count());
-    QCOMPARE(filesIn(dir.path()), QStringList());
+// Start, Clear and closing end a recording; its file goes only once a save of every sample succeeded or the user
+// discarded them, and until then it tells what was saved.
+void RecoveryWriterTest::fileGoesOnlyWhenItsSamplesAreSafe() {
+    QFETCH(Script, script);
+    QFETCH(bool, kept);
+    Run r;
+    r.record(3);
+    QTRY_COMPARE(readFile(r.writer->filePath()).sampleCount(), 3);
+    const QString path = r.writer->filePath();
+    script(r);
+    if (!kept) {
+        QTRY_VERIFY(!QFile::exists(path));
+        QTRY_VERIFY(!QFile::exists(RecoveryLock::pathFor(path)));
+        return;
+    }
+    // Kept, closed and free for the next start to offer.
+    QTRY_VERIFY(RecoveryLock::take(path).lock);
+    const RecoveredRecording read = readFile(path);
+    QTEST(read.sampleCount(), "samples");
+    QTEST(read.savedUpTo, "savedUpTo");
 }
 
 void RecoveryWriterTest::runWithoutSamplesLeavesNothing() {
@@ -188,7 +262,7 @@ void RecoveryWriterTest::fullDiskIsReportedOnceAndKeepsWholeRecords() {
     // The file keeps the record written before the disk filled; the torn one after it is cut.
     const RecoveredRecording read = readFile(path);
     QCOMPARE(read.status, RecoveredRecording::Status::Read);
-    QCOMPARE(read.times, std::vector<qint32>{1000});
+    QCOMPARE(list(read.times()), std::vector<qint32>{1000});
 }
 #endif
 

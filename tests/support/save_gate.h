@@ -1,29 +1,30 @@
 #pragma once
 
-#include "export_file.h"
-
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
-// Holds every save at the end of its first block until opened, so a test can look at a save part way without
-// guessing how long one takes. Create it while no save runs. Its hook stays installed after it is gone, open and
-// passing every block through, because the thread it would be taken from may still be running it.
+// Holds the file jobs it is given to at the end of their first step until opened, so a test can look at a save part
+// way without guessing how long one takes. Its hook may outlive it, open and passing every step through, because the
+// thread that runs it may still be running.
 class SaveGate {
 public:
-    SaveGate() : m_state(std::make_shared<State>()) {
-        setExportBlockHookForTesting([state = m_state] {
-            state->reached = true;
-            std::unique_lock lock(state->mutex);
-            state->opened.wait(lock, [&] { return state->open; });
-        });
-    }
+    SaveGate() : m_state(std::make_shared<State>()) {}
     ~SaveGate() { open(); }
     SaveGate(const SaveGate &) = delete;
     SaveGate &operator=(const SaveGate &) = delete;
 
-    // True once a save waits at the gate (or passed it).
+    // For a job's (or a window's) step hook.
+    std::function<void()> hook() const {
+        return [state = m_state] {
+            state->reached = true;
+            std::unique_lock lock(state->mutex);
+            state->opened.wait(lock, [&] { return state->open; });
+        };
+    }
+    // True once a job waits at the gate (or passed it).
     bool reached() const { return m_state->reached; }
     void open() {
         {

@@ -1,0 +1,32 @@
+#include "file_job.h"
+
+#include <QThread>
+
+FileJob::FileJob(const QString &path, qint64 total, Work work, QObject *parent)
+    : QObject(parent), m_path(path), m_total(total), m_work(std::move(work)),
+      m_thread(QThread::create([this] { m_work(m_progress); })) {
+    m_thread->setParent(this);
+    // The thread object lives here, so its end reaches this thread as a queued call.
+    connect(m_thread, &QThread::finished, this, &FileJob::finished);
+    m_progress.setAsker([this](JobQuestion question) {
+        QMetaObject::invokeMethod(
+            this, [this, question] { emit questionAsked(question); }, Qt::QueuedConnection);
+    });
+}
+
+FileJob::~FileJob() {
+    m_progress.cancel();
+    m_thread->wait();
+}
+
+void FileJob::start() {
+    m_thread->start();
+}
+
+void FileJob::cancel() {
+    m_progress.cancel();
+}
+
+bool FileJob::isDone() const {
+    return m_thread->isFinished();
+}
