@@ -11,6 +11,8 @@
 #include "export_file.h"
 #include "port_session.h"
 #include "simulated_device.h"
+#include "slow_folder.h"
+#include "stall_timed_application.h"
 #include "tick_timer.h"
 #include "virtual_display.h"
 
@@ -51,29 +53,6 @@ void runEventsFor(int ms) {
     loop.exec();
 }
 
-// The slow disk must be in place before the process starts: the first run prepares the folder and starts the
-// benchmark again with the shim preloaded. Returns only in the second run, with the folder.
-QByteArray slowFolderOrRestart(char *argv[], const QByteArray &parent, const char *bytesPerSecond,
-                               const char *flushMs) {
-    if (const char *folder = std::getenv("SLOW_DISK_DIR")) {
-        // The simulator and the X server need no slow disk.
-        unsetenv("LD_PRELOAD");
-        return folder;
-    }
-    QByteArray folder = parent + "/bench_save-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    setenv("SLOW_DISK_DIR", folder.constData(), 1);
-    setenv("SLOW_DISK_BYTES_PER_S", bytesPerSecond, 1);
-    setenv("SLOW_DISK_FLUSH_MS", flushMs, 1);
-    setenv("LD_PRELOAD", SHIM_PATH, 1);
-    execv("/proc/self/exe", argv);
-    std::perror("execv");
-    std::exit(1);
-}
-
 // The longest gap between two polling ticks while it watches.
 class TickGaps {
 public:
@@ -102,68 +81,6 @@ private:
     qint64 m_longestNs = 0;
     qint64 m_longestEndNs = 0;
     qint64 m_ticks = 0;
-};
-
-double threadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-}
-
-// The longest time one event took on the user-interface thread, nested events included in the outermost, by the clock
-// and in the thread's own processor time: the second is what the program itself held the thread for, apart from the
-// time the system gave to other processes meanwhile.
-class StallTimedApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override {
-        if (m_depth > 0 || !m_watching)
-            return QApplication::notify(receiver, event);
-        const char *className = receiver->metaObject()->className();
-        const int type = int(event->type());
-        ++m_depth;
-        QElapsedTimer clock;
-        clock.start();
-        const double cpuBefore = threadCpuNs();
-        const bool handled = QApplication::notify(receiver, event);
-        const double cpuNs = threadCpuNs() - cpuBefore;
-        const qint64 ns = clock.nsecsElapsed();
-        --m_depth;
-        const QByteArray what = QByteArray(className) + " event " + QByteArray::number(type);
-        if (ns > m_longestNs) {
-            m_longestNs = ns;
-            m_longest = what;
-        }
-        if (cpuNs > m_longestCpuNs) {
-            m_longestCpuNs = cpuNs;
-            m_longestCpu = what;
-        }
-        return handled;
-    }
-    // Watching anew forgets the longest event seen before.
-    void watch(bool on) {
-        if (on && !m_watching) {
-            m_longestNs = 0;
-            m_longest.clear();
-            m_longestCpuNs = 0;
-            m_longestCpu.clear();
-        }
-        m_watching = on;
-    }
-    // "12.3 ms (TForm1 event 77), cpu 4.5 ms (TForm2 event 12)"
-    QByteArray longest() const {
-        return QByteArray::number(double(m_longestNs) / 1e6, 'f', 1) + " ms (" + m_longest + "), cpu " +
-               QByteArray::number(m_longestCpuNs / 1e6, 'f', 1) + " ms (" + m_longestCpu + ')';
-    }
-
-private:
-    bool m_watching = false;
-    int m_depth = 0;
-    qint64 m_longestNs = 0;
-    QByteArray m_longest;
-    double m_longestCpuNs = 0;
-    QByteArray m_longestCpu;
 };
 
 } // namespace

@@ -1,7 +1,9 @@
-// A slow disk for the save benchmark, preloaded into it (LD_PRELOAD): files opened for writing under the folder named
-// by SLOW_DISK_DIR take their writes at SLOW_DISK_BYTES_PER_S (default 20 MB/s) and their flush to the disk takes
-// SLOW_DISK_FLUSH_MS (default 3000), as on a slow USB stick. Everything else passes through untouched.
+// A slow disk for the benchmarks that write, preloaded into them (LD_PRELOAD): files opened for writing under the
+// folder named by SLOW_DISK_DIR take their writes at SLOW_DISK_BYTES_PER_S (default 20 MB/s) and their flush to the
+// disk (fsync, fdatasync) takes SLOW_DISK_FLUSH_MS (default 3000), as on a slow USB stick. Everything else passes
+// through untouched.
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,6 +42,21 @@ void track(int fd, const char *path, int flags) {
         return;
     std::lock_guard lock(s.mutex);
     s.slowFiles.insert(fd);
+}
+
+// A descriptor made by duplicating one (to flush a file on another thread) is not seen opening: its path tells.
+bool namesSlowFile(int fd) {
+    const char *folder = slowness().folder;
+    if (!folder)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0)
+        return false;
+    target[length] = '\0';
+    return std::strncmp(target, folder, std::strlen(folder)) == 0;
 }
 
 void pause(double seconds) {
@@ -89,7 +106,14 @@ ssize_t write(int fd, const void *data, size_t size) {
 
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
-    if (isSlow(fd))
+    if (isSlow(fd) || namesSlowFile(fd))
+        pause(double(slowness().flushMs) / 1000.0);
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    static const auto real = next<int (*)(int)>("fdatasync");
+    if (isSlow(fd) || namesSlowFile(fd))
         pause(double(slowness().flushMs) / 1000.0);
     return real(fd);
 }
