@@ -75,16 +75,17 @@ std::unique_ptr<QSerialPort> openWithinBound(const QString &path, std::function<
         if (call->abandoned) {
             lock.unlock();
             port.reset();
-        } else {
-            // Pushed from the thread it lives in: only that thread may move it.
-            if (port)
-                port->moveToThread(caller);
-            call->port = std::move(port);
-            call->done = true;
-            call->ended.wakeAll();
-            lock.unlock();
+            busyPorts().release(path);
+            return;
         }
+        // Pushed from the thread it lives in: only that thread may move it. The port is free before the caller
+        // has it, so that closing it at once claims it for its own call.
+        if (port)
+            port->moveToThread(caller);
+        call->port = std::move(port);
         busyPorts().release(path);
+        call->done = true;
+        call->ended.wakeAll();
     }));
     if (!call->waitFor(bound))
         return nullptr;
