@@ -1,5 +1,7 @@
 #include "measurement_file_dialog.h"
 
+#include "file_dialog_folder.h"
+
 #include <QFileDialog>
 
 QFileDialog *newMeasurementFileDialog(QWidget *parent) {
@@ -7,6 +9,8 @@ QFileDialog *newMeasurementFileDialog(QWidget *parent) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
+    // Before the name: a native dialog proposes the name in the folder it starts in.
+    startInWritableFolder(*dialog);
     dialog->selectFile(QStringLiteral("vorn_data.csv"));
     return dialog;
 }

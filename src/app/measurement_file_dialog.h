@@ -4,5 +4,5 @@ class QFileDialog;
 class QWidget;
 
 // The dialog that asks where a measurement file goes: titled "Save file as", proposing "vorn_data.csv", completing a
-// name typed without an extension with ".csv".
+// name typed without an extension with ".csv", starting in a folder the user can write (startInWritableFolder).
 QFileDialog *newMeasurementFileDialog(QWidget *parent);

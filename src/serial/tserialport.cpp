@@ -1,5 +1,6 @@
 #include "tserialport.h"
 
+#include "bounded_port_calls.h"
 #include "command_error.h"
 #include "device_name.h"
 #include "device_watch.h"
@@ -12,6 +13,7 @@
 #include <QSerialPort>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -19,6 +21,10 @@ namespace {
 
 // Bytes the system has received already transfer at once; the bound only guards against a driver that stalls.
 constexpr int queuedTransferWaitMs = 100;
+// A port opens in milliseconds, a Bluetooth one once its device has answered, within seconds; one that takes longer
+// is taken for one that does not answer. Closing ends at once, or after the driver gave up sending.
+constexpr std::chrono::milliseconds openBound{5000};
+constexpr std::chrono::milliseconds closeBound{2000};
 
 QSerialPort::DataBits lineDataBits(TDataBits bits) {
     switch (bits) {
@@ -80,6 +86,17 @@ QSerialPort::FlowControl lineFlowControl(TFlowControl flowControl) {
     return QSerialPort::NoFlowControl;
 }
 
+void applyLineSettings(QSerialPort &port, const SerialSettings &settings) {
+    port.setBaudRate(listText(settings.BaudRate).toInt());
+    port.setDataBits(lineDataBits(settings.DataBits));
+    port.setParity(lineParity(settings.Parity));
+    port.setStopBits(lineStopBits(settings.StopBits));
+    port.setDataTerminalReady(true);
+    // Qt refuses to drive RTS by hand once the hardware handshake owns it, so it is raised first.
+    port.setRequestToSend(true);
+    port.setFlowControl(lineFlowControl(settings.FlowControl));
+}
+
 bool isDeviceLoss(QSerialPort::SerialPortError error) {
     return error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
            error == QSerialPort::PermissionError;
@@ -122,14 +139,24 @@ void TSerialPort::Open() {
         throw CommandError(failure);
 
     // Opened at Qt's plain defaults, which every driver takes; our settings follow once the port is open, so a
-    // setting the driver refuses leaves the port open instead of failing the open.
-    auto port = std::make_unique<QSerialPort>();
-    port->setPortName(name.path);
-    port->setReadBufferSize(ReadBufferBytes);
-    if (!port->open(QIODevice::ReadWrite))
+    // setting the driver refuses leaves the port open instead of failing the open. The settings are copied for the
+    // opening thread: a port that does not answer leaves it running after this returns.
+    const SerialSettings settings = *this;
+    std::unique_ptr<QSerialPort> port = openWithinBound(
+        name.path,
+        [path = name.path, settings]() -> std::unique_ptr<QSerialPort> {
+            auto opening = std::make_unique<QSerialPort>();
+            opening->setPortName(path);
+            opening->setReadBufferSize(ReadBufferBytes);
+            if (!opening->open(QIODevice::ReadWrite))
+                return nullptr;
+            applyLineSettings(*opening, settings);
+            opening->clear();
+            return opening;
+        },
+        openBound);
+    if (!port)
         throw CommandError(failure);
-    applyLineSettings(*port);
-    port->clear();
 
     port->setParent(this);
     m_port = port.release();
@@ -139,17 +166,6 @@ void TSerialPort::Open() {
     watchForLoss(m_port);
     m_watch->stop();
     emit opened();
-}
-
-void TSerialPort::applyLineSettings(QSerialPort &port) const {
-    port.setBaudRate(listText(BaudRate).toInt());
-    port.setDataBits(lineDataBits(DataBits));
-    port.setParity(lineParity(Parity));
-    port.setStopBits(lineStopBits(StopBits));
-    port.setDataTerminalReady(true);
-    // Qt refuses to drive RTS by hand once the hardware handshake owns it, so it is raised first.
-    port.setRequestToSend(true);
-    port.setFlowControl(lineFlowControl(FlowControl));
 }
 
 void TSerialPort::watchForLoss(QSerialPort *port) {
@@ -212,15 +228,20 @@ void TSerialPort::Close() {
 void TSerialPort::closePort() {
     if (!m_port)
         return;
-    QSerialPort *port = std::exchange(m_port, nullptr);
+    std::unique_ptr<QSerialPort> port(std::exchange(m_port, nullptr));
     // Closing a vanished device fails in several ways; none of them is news any more.
-    disconnect(port, nullptr, this, nullptr);
-    port->clear();
-    port->setDataTerminalReady(false);
-    if (port->flowControl() != QSerialPort::HardwareControl)
-        port->setRequestToSend(false);
-    port->close();
-    delete port;
+    disconnect(port.get(), nullptr, this, nullptr);
+    port->setParent(nullptr);
+    closeWithinBound(
+        systemDeviceName(m_openDevice.device).path, std::move(port),
+        [](QSerialPort &closing) {
+            closing.clear();
+            closing.setDataTerminalReady(false);
+            if (closing.flowControl() != QSerialPort::HardwareControl)
+                closing.setRequestToSend(false);
+            closing.close();
+        },
+        closeBound);
     emit closed();
 }
 

@@ -63,7 +63,6 @@ signals:
     void waitForDeviceEnded();
 
 private:
-    void applyLineSettings(QSerialPort &port) const;
     void watchForLoss(QSerialPort *port);
     void closeLostDevice();
     void closePort();

@@ -5,6 +5,7 @@ portable: the zip unpacked into a folder whose path has blanks and non-ASCII let
 setup: the setup program installs silently over an older version; the installation is checked (its files, nothing
 left of the older version, its Start menu shortcut, its uninstall entry), the session runs with the installed
 program, and the registered uninstaller, run silently, has to leave nothing of it behind.
+Either way the package has to carry the licences of the libraries it passes on.
 
 Wine is handed no folder to look for DLLs in (WINEPATH is empty): what the package lacks, nothing else provides. The
 sessions use the X display and the Wine prefix of the environment, as record_and_save_wine.py does.
@@ -32,6 +33,10 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dista
 INSTALL_FOLDER = r"C:\Program Files\Distance logger"
 START_MENU_FOLDER = "Distance logger"
 SHORTCUT = "Distance logger.lnk"
+# The licences of Qt, the GCC runtime and MinGW-w64, whose DLLs the packages pass on, with where their source is.
+NOTICES = {os.path.join("licenses", name) for name in (
+    "README.txt", "LGPL-3.0.txt", "GPL-3.0.txt", "GPL-2.0.txt", "GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt",
+    "MinGW-w64.txt", "Qt-third-party.txt")}
 STEP_TIMEOUT_S = 120.0
 
 
@@ -71,6 +76,13 @@ def packaged_files(zip_path):
     return {os.path.relpath(name, top) for name in names}
 
 
+def check_notices(files, where):
+    """`files` of a package, relative to its top folder, hold the licences."""
+    missing = NOTICES - files
+    if missing:
+        raise Failure(f"{where} lacks the licence files {sorted(missing)}")
+
+
 def portable(args):
     with tempfile.TemporaryDirectory(prefix="portable-", dir=os.getcwd()) as work:
         # Where users unpack: their own folders, named in their own language.
@@ -80,6 +92,7 @@ def portable(args):
         programs = [os.path.join(top, PROGRAM) for top, _, names in os.walk(folder) if PROGRAM in names]
         if len(programs) != 1:
             raise Failure(f"the zip holds {len(programs)} copies of {PROGRAM}")
+        check_notices(files_below(os.path.dirname(programs[0])), "the zip")
         run_session(args, programs[0])
         print(f"passed: the portable copy in {os.path.dirname(programs[0])}")
 
@@ -92,11 +105,13 @@ def wine(args, *command, check=True):
 
 
 def uninstall_entry(args):
-    """The values of the program's uninstall entry in the registry, None when there is none."""
+    """The values of the program's uninstall entry in the registry, None when there is none: text as it is, numbers
+    (REG_DWORD) as int."""
     result = wine(args, "reg", "query", UNINSTALL_KEY, check=False)
     if result.returncode != 0:
         return None
-    return dict(re.findall(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\s*$", result.stdout, re.MULTILINE))
+    values = re.findall(r"^\s+(\S+)\s+(REG_\w+)\s+(.*?)\s*$", result.stdout, re.MULTILINE)
+    return {name: int(value, 16) if kind == "REG_DWORD" else value for name, kind, value in values}
 
 
 def start_menus():
@@ -147,12 +162,18 @@ def setup(args):
     if installed != expected:
         raise Failure(f"{INSTALL_FOLDER} lacks {sorted(expected - installed)} and has {sorted(installed - expected)} "
                       "besides the zip's files and the uninstaller")
+    check_notices(installed, INSTALL_FOLDER)
     entry = uninstall_entry(args)
     program = INSTALL_FOLDER + "\\" + PROGRAM
+    # Windows' list of programs reads NoModify and NoRepair as numbers, and the size in KB.
+    size_kb = sum(os.path.getsize(os.path.join(folder, name)) for name in installed) // 1024
     wanted = {"DisplayName": "Distance logger", "DisplayVersion": args.version, "Publisher": args.publisher,
-              "DisplayIcon": program, "UninstallString": f'"{INSTALL_FOLDER}\\Uninstall.exe"'}
-    if entry is None or any(entry.get(name) != value for name, value in wanted.items()):
-        raise Failure(f"the uninstall entry is {entry}, not {wanted}")
+              "DisplayIcon": program, "UninstallString": f'"{INSTALL_FOLDER}\\Uninstall.exe"',
+              "InstallLocation": INSTALL_FOLDER, "NoModify": 1, "NoRepair": 1}
+    if (entry is None or any(entry.get(name) != value for name, value in wanted.items())
+            or not isinstance(entry.get("EstimatedSize"), int) or abs(entry["EstimatedSize"] - size_kb) > 64):
+        raise Failure(f"the uninstall entry is {entry}, not {wanted} with EstimatedSize about {size_kb}")
+    print(f"uninstall entry: {entry}")
     links = [link for link in shortcuts() if os.path.basename(link) == SHORTCUT]
     if len(links) != 1:
         raise Failure(f"{len(links)} Start menu shortcuts named {SHORTCUT}")
