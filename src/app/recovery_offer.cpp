@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -174,7 +175,7 @@ void LeftRecordingsOffer::offerFound() {
     name(found.path, kept.isEmpty() ? QStringLiteral("nothing in it could be read")
                                     : QStringLiteral("nothing in it could be read; it was renamed to %1, which is "
                                                      "not offered again")
-                                          .arg(nativePath(kept)));
+                                          .arg(QFileInfo(kept).fileName()));
 }
 
 void LeftRecordingsOffer::ask() {
@@ -230,21 +231,22 @@ void LeftRecordingsOffer::done() {
     // What could not be read may still matter to someone who knows how to look.
     const QString kept = keepAsDamaged(found.path);
     if (!kept.isEmpty())
-        name(found.path,
-             QStringLiteral("it was damaged; it was renamed to %1, which is not offered again").arg(nativePath(kept)));
+        name(found.path, QStringLiteral("it was damaged; it was renamed to %1, which is not offered again")
+                             .arg(QFileInfo(kept).fileName()));
 }
 
 void LeftRecordingsOffer::name(const QString &path, const QString &reason) {
-    m_named.append(nativePath(path) + QLatin1String(": ") + reason + QLatin1Char('.'));
+    m_named.append(QFileInfo(path).fileName() + QLatin1String(": ") + reason + QLatin1Char('.'));
 }
 
 void LeftRecordingsOffer::end() {
     m_stage = Stage::Ended;
     if (!m_named.isEmpty())
         showNotice(m_window, QMessageBox::Information,
-                   QStringLiteral("These recovery files were not offered, or not deleted. They are left in their "
-                                  "folder:\n\n") +
-                       m_named.join(QLatin1Char('\n')),
+                   QStringLiteral("These recovery files in %1 were not offered, or were kept after the question. "
+                                  "Nothing of them was deleted.\n\n")
+                           .arg(nativePath(m_folder)) +
+                       m_named.join(QStringLiteral("\n\n")),
                    QStringLiteral("RecoveryFileNotice"));
     emit finished();
 }

@@ -49,12 +49,11 @@ qintptr RecoveryLock::takeFile(const QString &lockPath, Attempt &attempt) {
             attempt.error = error == EINVAL ? QStringLiteral("its lock is not a file") : qt_error_string(error);
             return -1;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
+        // A file system without locks (some network shares) cannot tell a running holder from a gone one; the recovery
+        // file protects the recording all the same, so the lock counts as taken there.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
-            attempt.heldElsewhere = error == EWOULDBLOCK;
-            if (!attempt.heldElsewhere)
-                attempt.error = qt_error_string(error);
+            attempt.heldElsewhere = true;
             return -1;
         }
         // The holder before may have removed the file between our open and our lock: then the lock is on a file that

@@ -298,7 +298,7 @@ void RecoveryOfferTest::damagedFileIsKeptAfterItIsSettled() {
     }
     QVERIFY(!QFile::exists(path));
     QCOMPARE(contents(path + QLatin1String(".damaged")), before);
-    QVERIFY(noticeText().contains(QDir::toNativeSeparators(path + QLatin1String(".damaged"))));
+    QVERIFY(noticeText().contains(QFileInfo(path).fileName() + QLatin1String(".damaged")));
     Answering nothing(QMessageBox::Cancel);
     offerAll(windows);
     QCOMPARE(nothing.questions.size(), 0);
@@ -381,7 +381,9 @@ void RecoveryOfferTest::filesThatAreNotOffered() {
     if (named.isEmpty()) {
         QCOMPARE(notice, QString());
     } else {
-        QVERIFY2(notice.contains(QDir::toNativeSeparators(path)) && notice.contains(named), qPrintable(notice));
+        QVERIFY2(notice.contains(QDir::toNativeSeparators(recoveryFolder())) &&
+                     notice.contains(QFileInfo(path).fileName() + QLatin1String(": ")) && notice.contains(named),
+                 qPrintable(notice));
     }
     QTEST(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), "stays");
     // What could not be read is never deleted: it stays, or is kept under another name.

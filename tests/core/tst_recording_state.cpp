@@ -2,6 +2,7 @@
 #include "recording_state.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <fstream>
 #include <memory>
@@ -111,6 +112,8 @@ void RecordingStateTest::snapshotOutlivesTheRecording() {
 void RecordingStateTest::storeCostsNoResidentMemoryUntilUsed() {
     if (residentKiB() < 0)
         QSKIP("no /proc/self/status here");
+    // Blocks of the tests before are freed on worker threads; that must not count for or against this one.
+    QThreadPool::globalInstance()->waitForDone();
     const long before = residentKiB();
     auto state = std::make_unique<RecordingState>();
     const long after = residentKiB();
