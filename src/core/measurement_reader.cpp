@@ -1,0 +1,138 @@
+#include "measurement_reader.h"
+
+#include "input_file.h"
+#include "measurement_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// One read of the system: large enough that the calls cost nothing beside the parsing, small enough that a stop is
+// seen within a fraction of a second on a slow medium.
+constexpr qint64 pieceSize = qint64(1) << 20;
+// The longest row the export writes, "9999000; -2147483648;-2147483648" with its line end, and the blanks around the
+// fields that a spreadsheet may add.
+constexpr qint64 bytesPerRow = 48;
+// The start, end and header lines, and empty lines after the rows.
+constexpr qint64 headBytes = 4096;
+
+std::function<void()> &readHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+MeasurementReadResult refusal(qint64 line, const QString &message) {
+    MeasurementReadResult result;
+    result.line = line;
+    result.message = message;
+    return result;
+}
+
+MeasurementReadResult refusal(const QString &message) {
+    return refusal(0, message);
+}
+
+MeasurementReadResult tooLarge(qint64 size, qint32 capacity) {
+    return refusal(
+        QStringLiteral("The file is %1 bytes, more than a measurement file of at most %2 rows can be (%3 bytes)")
+            .arg(QString::number(size), QString::number(capacity), QString::number(maxMeasurementFileSize(capacity))));
+}
+
+MeasurementReadResult unreadable(const InputFile &file) {
+    return refusal(QStringLiteral("The file cannot be read: ") + file.errorString());
+}
+
+MeasurementReadResult openFailure(InputFile::Failure failure, const InputFile &file) {
+    switch (failure) {
+    case InputFile::Failure::Missing:
+        return refusal(QStringLiteral("The file does not exist"));
+    case InputFile::Failure::AccessDenied:
+        return refusal(QStringLiteral("No permission to read the file"));
+    case InputFile::Failure::NotRegular:
+        return refusal(QStringLiteral("Not a file: folders, devices and pipes cannot be opened"));
+    case InputFile::Failure::Other:
+    case InputFile::Failure::None:
+        break;
+    }
+    return unreadable(file);
+}
+
+MeasurementReadResult cancellation() {
+    MeasurementReadResult result;
+    result.outcome = MeasurementReadResult::Outcome::Cancelled;
+    return result;
+}
+
+} // namespace
+
+qint64 MeasurementReadProgress::expectedRows() const {
+    const qint64 rows = rowsRead();
+    const qint64 bytes = bytesRead();
+    if (rows == 0 || bytes == 0)
+        return 0;
+    return std::max(rows, qint64(double(rows) * double(fileSize()) / double(bytes)));
+}
+
+qint64 maxMeasurementFileSize(qint32 capacity) {
+    return headBytes + bytesPerRow * capacity;
+}
+
+void setMeasurementReadHookForTesting(std::function<void()> hook) {
+    readHook() = std::move(hook);
+}
+
+MeasurementReadResult readMeasurementFile(const QString &path, MeasurementReadProgress *progress, qint32 capacity) {
+    MeasurementReadProgress unwatched;
+    MeasurementReadProgress &watch = progress ? *progress : unwatched;
+    InputFile file;
+    if (const InputFile::Failure failure = file.open(path); failure != InputFile::Failure::None)
+        return openFailure(failure, file);
+    const qint64 maxSize = maxMeasurementFileSize(capacity);
+    if (file.size() > maxSize)
+        return tooLarge(file.size(), capacity);
+    watch.setFileSize(file.size());
+
+    std::shared_ptr<SampleBlock> block = SampleBlock::create(capacity);
+    MeasurementParser parser(*block);
+    // One buffer for the whole file: a piece, behind the start of a line the piece before left unfinished.
+    const auto buffer = std::make_unique<char[]>(std::size_t(pieceSize + MeasurementParser::maxLineLength));
+    qint64 kept = 0;
+    qint64 total = 0;
+    for (;;) {
+        const qint64 got = file.read(buffer.get() + kept, pieceSize);
+        if (got < 0)
+            return unreadable(file);
+        if (got == 0)
+            break;
+        // The file may grow while it is read.
+        total += got;
+        if (total > maxSize)
+            return tooLarge(total, capacity);
+        const char *end = buffer.get() + kept + got;
+        const char *rest = parser.feed(buffer.get(), end);
+        if (parser.refusal())
+            break;
+        kept = end - rest;
+        std::memmove(buffer.get(), rest, std::size_t(kept));
+        watch.setRead(total, parser.rows());
+        if (readHook())
+            readHook()();
+        if (watch.cancelled())
+            return cancellation();
+    }
+    parser.finish(buffer.get(), buffer.get() + kept);
+    if (const auto &refused = parser.refusal())
+        return refusal(refused->line, refused->message);
+    if (watch.cancelled())
+        return cancellation();
+
+    MeasurementReadResult result;
+    result.outcome = MeasurementReadResult::Outcome::Read;
+    result.samples = std::move(block);
+    result.rows = qint32(parser.rows());
+    result.start = parser.startTime();
+    result.end = parser.endTime();
+    return result;
+}
