@@ -1,5 +1,5 @@
 #include "export_example.h"
-#include "measurement_parser.h"
+#include "measurement_pieces.h"
 #include "measurement_reader.h"
 
 #include <QSemaphore>
@@ -26,20 +26,6 @@ MeasurementReadResult readBytes(const QByteArray &bytes, qint32 capacity = Recor
     const QString path = dir.filePath(QStringLiteral("data.csv"));
     createFile(path, bytes);
     return readMeasurementFile(path, nullptr, capacity);
-}
-
-// Gives the bytes to a parser in pieces of pieceSize, carrying the unfinished line in front of the next piece as the
-// file reader does; returns the refusal's message, empty when the bytes were taken.
-QString parseInPieces(const QByteArray &bytes, qsizetype pieceSize, SampleBlock &block) {
-    MeasurementParser parser(block);
-    QByteArray carried;
-    for (qsizetype at = 0; at < bytes.size() && !parser.refusal(); at += pieceSize) {
-        carried += bytes.mid(at, pieceSize);
-        const char *rest = parser.feed(carried.constData(), carried.constData() + carried.size());
-        carried.remove(0, rest - carried.constData());
-    }
-    parser.finish(carried.constData(), carried.constData() + carried.size());
-    return parser.refusal() ? parser.refusal()->message : QString();
 }
 
 std::vector<qint32> column(std::span<const qint32> values) {
