@@ -52,32 +52,32 @@ struct Row {
     qint32 distance = 0;
 };
 
-RowFault numberFault(std::errc error, RowFault missing, RowFault outOfRange) {
-    if (error == std::errc())
-        return RowFault::None;
-    return error == std::errc::result_out_of_range ? outOfRange : missing;
+// Reads a semicolon and the number after it into value, with blanks around either, from p on; on success p is left just
+// after the number. The row's line end must come before stop, so that it ends every scan without a bound check of its
+// own: this runs twice per row of files of ten million.
+RowFault readField(const char *&p, const char *stop, qint32 &value, RowFault noSemicolon, RowFault noNumber,
+                   RowFault outOfRange) {
+    p = skipBlanks(p);
+    if (*p != ';')
+        return noSemicolon;
+    const auto number = std::from_chars(skipBlanks(p + 1), stop, value);
+    if (number.ec == std::errc::result_out_of_range)
+        return outOfRange;
+    if (number.ec != std::errc())
+        return noNumber;
+    p = number.ptr;
+    return RowFault::None;
 }
 
-// Reads the fields of a row after its row number, from p on, into row. The row's line end must come before stop, so
-// that it ends every scan without a bound check of its own: this runs once per row of files of ten million.
+// Reads the fields of a row after its row number, from p on, into row, with the same bound as readField.
 void parseFields(Row &row, const char *p, const char *stop) {
+    row.fault = readField(p, stop, row.time, RowFault::FirstSemicolon, RowFault::Time, RowFault::TimeRange);
+    if (row.fault == RowFault::None)
+        row.fault =
+            readField(p, stop, row.distance, RowFault::SecondSemicolon, RowFault::Distance, RowFault::DistanceRange);
+    if (row.fault != RowFault::None)
+        return;
     p = skipBlanks(p);
-    if (*p != ';') {
-        row.fault = RowFault::FirstSemicolon;
-        return;
-    }
-    const auto time = std::from_chars(skipBlanks(p + 1), stop, row.time);
-    if ((row.fault = numberFault(time.ec, RowFault::Time, RowFault::TimeRange)) != RowFault::None)
-        return;
-    p = skipBlanks(time.ptr);
-    if (*p != ';') {
-        row.fault = RowFault::SecondSemicolon;
-        return;
-    }
-    const auto distance = std::from_chars(skipBlanks(p + 1), stop, row.distance);
-    if ((row.fault = numberFault(distance.ec, RowFault::Distance, RowFault::DistanceRange)) != RowFault::None)
-        return;
-    p = skipBlanks(distance.ptr);
     if (*p == '\r')
         ++p;
     if (*p != '\n') {
