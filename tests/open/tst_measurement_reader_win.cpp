@@ -1,34 +1,8 @@
 #include "export_example.h"
+#include "held_file_win.h"
 #include "measurement_reader.h"
 
 #include <QTemporaryDir>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-namespace {
-
-// A handle another program holds on a file, with the sharing it grants others.
-class HeldFile {
-public:
-    HeldFile(const QString &path, DWORD access, DWORD share)
-        : m_handle(CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), access, share, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldFile() {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    Q_DISABLE_COPY_MOVE(HeldFile)
-
-    bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
-
-} // namespace
 
 // What only Windows puts at a path: device names in any folder, and files other programs hold open.
 class TestMeasurementReaderWin : public QObject {
