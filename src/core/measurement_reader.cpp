@@ -3,20 +3,41 @@
 #include "input_file.h"
 #include "measurement_parser.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// One read of the system: large enough that the calls cost nothing beside the parsing, small enough that a stop is
-// seen within a fraction of a second on a slow medium.
-constexpr qint64 pieceSize = qint64(1) << 20;
+// The most one read of the system asks for: enough that the calls cost nothing beside the parsing, and few enough
+// bytes to be parsed while they are still in the processor's cache.
+constexpr qint64 largestPiece = qint64(1) << 20;
 // The longest row the export writes, "9999000; -2147483648;-2147483648" with its line end, and the blanks around the
 // fields that a spreadsheet may add.
 constexpr qint64 bytesPerRow = 48;
 // The start, end and header lines, and empty lines after the rows.
 constexpr qint64 headBytes = 4096;
+
+// How much to ask of the next read. A stop is seen between two reads, so where a read takes long the reads get smaller,
+// down to 32 KiB, which even a medium of 100 KB/s delivers in a third of a second; they grow again as reads get quick.
+class PieceSize {
+public:
+    qint64 bytes() const { return m_bytes; }
+    void readTook(qint64 nanoseconds) {
+        if (nanoseconds > slowReadNs)
+            m_bytes = std::max(m_bytes / 2, smallestPiece);
+        else if (nanoseconds < quickReadNs)
+            m_bytes = std::min(m_bytes * 2, largestPiece);
+    }
+
+private:
+    static constexpr qint64 smallestPiece = qint64(1) << 15;
+    static constexpr qint64 slowReadNs = 50'000'000;
+    static constexpr qint64 quickReadNs = 10'000'000;
+    qint64 m_bytes = largestPiece;
+};
 
 std::function<void()> &readHook() {
     static std::function<void()> hook;
@@ -97,11 +118,15 @@ MeasurementReadResult readMeasurementFile(const QString &path, MeasurementReadPr
     std::shared_ptr<SampleBlock> block = SampleBlock::create(capacity);
     MeasurementParser parser(*block);
     // One buffer for the whole file: a piece, behind the start of a line the piece before left unfinished.
-    const auto buffer = std::make_unique<char[]>(std::size_t(pieceSize + MeasurementParser::maxLineLength));
+    const auto buffer = std::make_unique<char[]>(std::size_t(largestPiece + MeasurementParser::maxLineLength));
+    PieceSize pieceSize;
+    QElapsedTimer clock;
     qint64 kept = 0;
     qint64 total = 0;
     for (;;) {
-        const qint64 got = file.read(buffer.get() + kept, pieceSize);
+        clock.start();
+        const qint64 got = file.read(buffer.get() + kept, pieceSize.bytes());
+        pieceSize.readTook(clock.nsecsElapsed());
         if (got < 0)
             return unreadable(file);
         if (got == 0)

@@ -12,8 +12,8 @@
 #include <memory>
 
 // What the thread reading a measurement file shares with a thread watching it: how far the reading has come, and a
-// request to stop. The reader reports and looks for the request after every piece it reads, which is small enough to
-// arrive in a fraction of a second even from a slow medium.
+// request to stop. The reader reports and looks for the request after every piece it reads: at most a mebibyte, and
+// less from a medium so slow that a piece takes longer than a few hundredths of a second.
 class MeasurementReadProgress {
 public:
     // The file's size once it is open, 0 before.
@@ -67,9 +67,9 @@ struct MeasurementReadResult {
 // spreadsheet may add. Anything larger is refused before it is read.
 qint64 maxMeasurementFileSize(qint32 capacity);
 
-// Reads the measurement file at path into a new block of the given capacity, a piece of about a mebibyte at a time, so
-// that the whole file is never in memory at once. Only a regular file is read (no folder, device or pipe), and only up
-// to maxMeasurementFileSize(capacity). The rows of the file must run 1..n with n at most capacity; anything the
+// Reads the measurement file at path into a new block of the given capacity, a piece of at most a mebibyte at a time,
+// so that the whole file is never in memory at once. Only a regular file is read (no folder, device or pipe), and only
+// up to maxMeasurementFileSize(capacity). The rows of the file must run 1..n with n at most capacity; anything the
 // export would not have written, beyond what a spreadsheet's saving adds (see MeasurementParser), is refused at the
 // first line that shows it.
 //
