@@ -2,12 +2,14 @@
 //
 // From the page cache: the reader's time beside `cat file > /dev/null` in the same round (the time of merely getting
 // the bytes), the reading thread's own processor time, and the memory the reading costs: the peak resident set while it
-// reads, and what stays with the samples held. From a slowed disk (slow_disk, preloaded into a second run of this
+// reads, and what stays with the samples held. From a slowed disk (slow_disk, preloaded into further runs of this
 // program): the whole read on a worker thread while the main thread's 1 ms timer measures its longest gap and the
 // progress is sampled as a progress dialog would ("N of about M rows read"), then a read cancelled part way, with the
-// time from the request to the reader's return. Prints numbers; never fails.
+// time from the request to the reader's return; the cancelled read once more from a far slower disk. Prints numbers;
+// never fails.
 //
-// Usage: bench_open [--rows N] [--rounds R] [--folder PARENT] [--bytes-per-s B] [--cancel-after-ms M]
+// Usage: bench_open [--rows N] [--rounds R] [--folder PARENT] [--bytes-per-s B] [--slower-bytes-per-s B]
+//                   [--cancel-after-ms M]
 #include "export_file.h"
 #include "measurement_reader.h"
 
@@ -37,6 +39,7 @@ struct Options {
     int rounds = 5;
     QString folder;
     QString bytesPerSecond = QStringLiteral("40000000");
+    QString slowerBytesPerSecond = QStringLiteral("2000000");
     int cancelAfterMs = 1000;
 };
 
@@ -54,6 +57,8 @@ Options parse(const QStringList &arguments) {
             options.folder = value;
         else if (name == QStringLiteral("--bytes-per-s"))
             options.bytesPerSecond = value;
+        else if (name == QStringLiteral("--slower-bytes-per-s"))
+            options.slowerBytesPerSecond = value;
         else if (name == QStringLiteral("--cancel-after-ms"))
             options.cancelAfterMs = std::max(0, value.toInt());
     }
@@ -214,13 +219,30 @@ void readOnWorker(const QString &path, int cancelAfterMs) {
     std::fflush(stdout);
 }
 
-// The second run, with the slow disk preloaded: reads the file once whole and once cancelled.
+// A run with the slow disk preloaded: reads the file whole unless told not to, then once cancelled.
 int slowDiskRun(const QString &path, const Options &options) {
     std::printf("slow disk: %s bytes/s\n", std::getenv("SLOW_DISK_READ_BYTES_PER_S"));
-    readOnWorker(path, -1);
+    if (!std::getenv("BENCH_OPEN_CANCEL_ONLY"))
+        readOnWorker(path, -1);
     readOnWorker(path, options.cancelAfterMs);
     QThreadPool::globalInstance()->waitForDone();
     return 0;
+}
+
+// Runs this program again with the slow disk preloaded, reading path at bytesPerSecond.
+void runOnSlowDisk(const QString &path, const QString &folder, const QString &bytesPerSecond, bool cancelOnly) {
+    QProcess slow;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SHIM_PATH));
+    environment.insert(QStringLiteral("SLOW_DISK_DIR"), folder);
+    environment.insert(QStringLiteral("SLOW_DISK_READ_BYTES_PER_S"), bytesPerSecond);
+    environment.insert(QStringLiteral("BENCH_OPEN_FILE"), path);
+    if (cancelOnly)
+        environment.insert(QStringLiteral("BENCH_OPEN_CANCEL_ONLY"), QStringLiteral("1"));
+    slow.setProcessEnvironment(environment);
+    slow.setProcessChannelMode(QProcess::ForwardedChannels);
+    slow.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    slow.waitForFinished(-1);
 }
 
 } // namespace
@@ -245,15 +267,7 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
     fromPageCache(path, options);
 
-    QProcess slow;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SHIM_PATH));
-    environment.insert(QStringLiteral("SLOW_DISK_DIR"), dir.path());
-    environment.insert(QStringLiteral("SLOW_DISK_READ_BYTES_PER_S"), options.bytesPerSecond);
-    environment.insert(QStringLiteral("BENCH_OPEN_FILE"), path);
-    slow.setProcessEnvironment(environment);
-    slow.setProcessChannelMode(QProcess::ForwardedChannels);
-    slow.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-    slow.waitForFinished(-1);
+    runOnSlowDisk(path, dir.path(), options.bytesPerSecond, false);
+    runOnSlowDisk(path, dir.path(), options.slowerBytesPerSecond, true);
     return 0;
 }
