@@ -55,8 +55,8 @@ struct MeasurementReadResult {
     // The file's start and end lines.
     ClockTime start;
     ClockTime end;
-    // Refused: the line the message names, counted from 1, or 0 when it is about the file as a whole; the message is
-    // complete ("Line 1503: expected a number after the first semicolon") and ends without a full stop.
+    // Refused: the line the message names, counted from 1, or 0 when it is about the file as a whole, and the message
+    // for the user, complete ("Line 1503: expected a number after the first semicolon", "The file does not exist").
     qint64 line = 0;
     QString message;
 
