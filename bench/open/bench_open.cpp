@@ -1,12 +1,12 @@
 // Opening a full store's file: 9,999,000 rows written by the export, read back by the measurement reader.
 //
 // From the page cache: the reader's time beside `cat file > /dev/null` in the same round (the time of merely getting
-// the bytes), the reading thread's own processor time, and the memory the reading costs: the peak resident set while it
-// reads, and what stays with the samples held. From a slowed disk (slow_disk, preloaded into further runs of this
-// program): the whole read on a worker thread while the main thread's 1 ms timer measures its longest gap and the
-// progress is sampled as a progress dialog would ("N of about M rows read"), then a read cancelled part way, with the
-// time from the request to the reader's return; the cancelled read once more from a far slower disk. Prints numbers;
-// never fails.
+// the bytes) and beside storing as many rows into a fresh block (what no parser saves), the reading thread's own
+// processor time, and the memory the reading costs: the peak resident set while it reads, and what stays with the
+// samples held. From a slowed disk (slow_disk, preloaded into further runs of this program): the whole read on a worker
+// thread while the main thread's 1 ms timer measures its longest gap and the progress is sampled as a progress dialog
+// would ("N of about M rows read"), then a read cancelled part way, with the time from the request to the reader's
+// return; the cancelled read once more from a far slower disk. Prints numbers; never fails.
 //
 // Usage: bench_open [--rows N] [--rounds R] [--folder PARENT] [--bytes-per-s B] [--slower-bytes-per-s B]
 //                   [--cancel-after-ms M]
@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,13 +117,29 @@ double catSeconds(const QString &cat, const QString &path) {
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// The part of a read no parser can save: storing the rows into a fresh block, whose memory the system hands out page
+// by page as it is first written.
+double blockFillSeconds(qint32 rows) {
+    QElapsedTimer clock;
+    clock.start();
+    std::shared_ptr<SampleBlock> block = SampleBlock::create(RecordingState::capacity);
+    for (qint32 k = 0; k < rows; ++k)
+        block->append(125000 + 10 * k, 100 + k % 1901);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    block.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    return seconds;
+}
+
 void fromPageCache(const QString &path, const Options &options) {
     const QString cat = QStandardPaths::findExecutable(QStringLiteral("cat"));
     catSeconds(cat, path);
     std::vector<double> readerSeconds;
     std::vector<double> catRounds;
+    std::vector<double> fillRounds;
     for (int round = 1; round <= options.rounds; ++round) {
         catRounds.push_back(catSeconds(cat, path));
+        fillRounds.push_back(blockFillSeconds(options.rows));
         resetPeak();
         const double rssBefore = statusMiB("VmRSS");
         const double cpuBefore = threadCpuSeconds();
@@ -133,18 +150,20 @@ void fromPageCache(const QString &path, const Options &options) {
         const double cpu = threadCpuSeconds() - cpuBefore;
         const double peak = statusMiB("VmHWM");
         const double held = statusMiB("VmRSS");
-        std::printf("round=%d rows=%d outcome=%s read_s=%.3f read_cpu_s=%.3f cat_s=%.3f ratio=%.2f rss_before_mib=%.1f "
-                    "peak_mib=%.1f held_mib=%.1f\n",
+        std::printf("round=%d rows=%d outcome=%s read_s=%.3f read_cpu_s=%.3f cat_s=%.3f ratio=%.2f block_fill_s=%.3f "
+                    "rss_before_mib=%.1f peak_mib=%.1f held_mib=%.1f\n",
                     round, result.rows, result.ok() ? "read" : qPrintable(result.message), readerSeconds.back(), cpu,
-                    catRounds.back(), readerSeconds.back() / catRounds.back(), rssBefore, peak, held);
+                    catRounds.back(), readerSeconds.back() / catRounds.back(), fillRounds.back(), rssBefore, peak,
+                    held);
         std::fflush(stdout);
         result = {};
         // The block is given back on a worker thread; the next round starts without it.
         QThreadPool::globalInstance()->waitForDone();
     }
-    std::printf("page cache: rows=%d bytes=%lld read_s=%.3f cat_s=%.3f ratio=%.2f (medians of %d rounds)\n",
+    std::printf("page cache: rows=%d bytes=%lld read_s=%.3f cat_s=%.3f ratio=%.2f block_fill_s=%.3f (medians of %d "
+                "rounds)\n",
                 options.rows, static_cast<long long>(QFileInfo(path).size()), median(readerSeconds), median(catRounds),
-                median(readerSeconds) / median(catRounds), options.rounds);
+                median(readerSeconds) / median(catRounds), median(fillRounds), options.rounds);
     std::fflush(stdout);
 }
 
