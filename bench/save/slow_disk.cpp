@@ -1,6 +1,7 @@
-// A slow disk for the benchmarks that write, preloaded into them (LD_PRELOAD): files opened for writing under the
-// folder named by SLOW_DISK_DIR take their writes at SLOW_DISK_BYTES_PER_S (default 20 MB/s) and their flush to the
-// disk (fsync, fdatasync) takes SLOW_DISK_FLUSH_MS (default 3000), as on a slow USB stick. Everything else passes
+// A slow disk for the benchmarks that write or read, preloaded into them (LD_PRELOAD): files opened for writing under
+// the folder named by SLOW_DISK_DIR take their writes at SLOW_DISK_BYTES_PER_S (default 20 MB/s) and their flush to
+// the disk (fsync, fdatasync) takes SLOW_DISK_FLUSH_MS (default 3000), as on a slow USB stick. With
+// SLOW_DISK_READ_BYTES_PER_S set, files opened there for reading only deliver at that rate. Everything else passes
 // through untouched.
 #include <cstdarg>
 #include <cstdio>
@@ -20,8 +21,12 @@ struct Slowness {
     double bytesPerSecond =
         std::getenv("SLOW_DISK_BYTES_PER_S") ? std::atof(std::getenv("SLOW_DISK_BYTES_PER_S")) : 20e6;
     long flushMs = std::getenv("SLOW_DISK_FLUSH_MS") ? std::atol(std::getenv("SLOW_DISK_FLUSH_MS")) : 3000;
+    // 0: reads at full speed.
+    double readBytesPerSecond =
+        std::getenv("SLOW_DISK_READ_BYTES_PER_S") ? std::atof(std::getenv("SLOW_DISK_READ_BYTES_PER_S")) : 0;
     std::mutex mutex;
     std::set<int> slowFiles;
+    std::set<int> slowReads;
 };
 
 Slowness &slowness() {
@@ -29,19 +34,20 @@ Slowness &slowness() {
     return s;
 }
 
-bool isSlow(int fd) {
-    Slowness &s = slowness();
-    std::lock_guard lock(s.mutex);
-    return s.slowFiles.count(fd) != 0;
+bool isIn(const std::set<int> &files, int fd) {
+    std::lock_guard lock(slowness().mutex);
+    return files.count(fd) != 0;
 }
 
 void track(int fd, const char *path, int flags) {
     Slowness &s = slowness();
-    if (fd < 0 || !s.folder || (flags & O_ACCMODE) == O_RDONLY ||
-        std::strncmp(path, s.folder, std::strlen(s.folder)) != 0)
+    if (fd < 0 || !s.folder || std::strncmp(path, s.folder, std::strlen(s.folder)) != 0)
+        return;
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    if (reading && s.readBytesPerSecond <= 0)
         return;
     std::lock_guard lock(s.mutex);
-    s.slowFiles.insert(fd);
+    (reading ? s.slowReads : s.slowFiles).insert(fd);
 }
 
 // A descriptor made by duplicating one (to flush a file on another thread) is not seen opening: its path tells.
@@ -99,21 +105,29 @@ int open64(const char *path, int flags, ...) {
 
 ssize_t write(int fd, const void *data, size_t size) {
     static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
-    if (isSlow(fd))
+    if (isIn(slowness().slowFiles, fd))
         pause(double(size) / slowness().bytesPerSecond);
     return real(fd, data, size);
 }
 
+ssize_t read(int fd, void *data, size_t size) {
+    static const auto real = next<ssize_t (*)(int, void *, size_t)>("read");
+    const ssize_t got = real(fd, data, size);
+    if (got > 0 && isIn(slowness().slowReads, fd))
+        pause(double(got) / slowness().readBytesPerSecond);
+    return got;
+}
+
 int fsync(int fd) {
     static const auto real = next<int (*)(int)>("fsync");
-    if (isSlow(fd) || namesSlowFile(fd))
+    if (isIn(slowness().slowFiles, fd) || namesSlowFile(fd))
         pause(double(slowness().flushMs) / 1000.0);
     return real(fd);
 }
 
 int fdatasync(int fd) {
     static const auto real = next<int (*)(int)>("fdatasync");
-    if (isSlow(fd) || namesSlowFile(fd))
+    if (isIn(slowness().slowFiles, fd) || namesSlowFile(fd))
         pause(double(slowness().flushMs) / 1000.0);
     return real(fd);
 }
@@ -124,6 +138,7 @@ int close(int fd) {
         Slowness &s = slowness();
         std::lock_guard lock(s.mutex);
         s.slowFiles.erase(fd);
+        s.slowReads.erase(fd);
     }
     return real(fd);
 }

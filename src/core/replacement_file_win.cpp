@@ -1,14 +1,13 @@
 #include "replacement_file.h"
 
 #include "export_error.h"
+#include "native_path_win.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
 #include <string>
-#include <string_view>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,18 +17,6 @@
 namespace {
 
 constexpr qsizetype maxNameLength = 255;
-
-std::wstring nativePath(const QString &path) {
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
-// The system turns reserved names (NUL, CON, COM1, LPT1 and the like, in any folder) into device paths "\\.\NAME".
-bool namesDevice(const std::wstring &path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    return length < size && std::wstring_view(full.data(), length).starts_with(LR"(\\.\)");
-}
 
 HANDLE asHandle(qintptr handle) {
     return reinterpret_cast<HANDLE>(handle);

@@ -1,6 +1,7 @@
 #include "export_example.h"
 #include "file_size_limit.h"
 #include "replacement_file.h"
+#include "unprivileged_user.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,34 +44,6 @@ QList<qint32> manyValues(int count, qint32 first, qint32 step) {
         values[k] = first + step * (k % 1900);
     return values;
 }
-
-// Permission bits do not bind root, so a run as root does the protected part as an unprivileged user, in a folder
-// handed over to that user; other users need no change.
-class UnprivilegedUser {
-public:
-    explicit UnprivilegedUser(const QString &folder) {
-        if (geteuid() != 0) {
-            m_active = true;
-            return;
-        }
-        constexpr uid_t nobody = 65534;
-        m_groupDropped = chown(QFile::encodeName(folder).constData(), nobody, nobody) == 0 && setegid(nobody) == 0;
-        m_userDropped = m_groupDropped && seteuid(nobody) == 0;
-        m_active = m_userDropped;
-    }
-    ~UnprivilegedUser() {
-        if ((m_userDropped && seteuid(0) != 0) || (m_groupDropped && setegid(0) != 0))
-            qFatal("cannot return to the root user");
-    }
-    Q_DISABLE_COPY_MOVE(UnprivilegedUser)
-
-    bool active() const { return m_active; }
-
-private:
-    bool m_active = false;
-    bool m_groupDropped = false;
-    bool m_userDropped = false;
-};
 
 // The storage faults a process can't cause by itself come from file systems mounted for the test, which needs the
 // right to mount (root). Each is taken away again when the test ends.

@@ -1,4 +1,6 @@
 #include "export_example.h"
+#include "held_file_win.h"
+#include "native_path_win.h"
 
 #include <QTemporaryDir>
 
@@ -8,32 +10,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-
-namespace {
-
-std::wstring nativePath(const QString &path) {
-    return QDir::toNativeSeparators(path).toStdWString();
-}
-
-// A handle another program holds on a file, with the sharing it grants others.
-class HeldFile {
-public:
-    HeldFile(const QString &path, DWORD share)
-        : m_handle(CreateFileW(nativePath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~HeldFile() {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    Q_DISABLE_COPY_MOVE(HeldFile)
-
-    bool held() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_handle;
-};
-
-} // namespace
 
 // The Win32 file calls meet failures of their own: attributes, files held open by other programs, device names.
 class TestExportFileWin : public QObject {
@@ -75,7 +51,7 @@ void TestExportFileWin::existingFiles() {
     {
         std::optional<HeldFile> holder;
         if (holderSharing >= 0)
-            QVERIFY(holder.emplace(path, DWORD(holderSharing)).held());
+            QVERIFY(holder.emplace(path, GENERIC_READ, DWORD(holderSharing)).held());
         result = writeExample(path);
     }
     SetFileAttributesW(nativePath(path).c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A file the user chose to read, which may be anything a path can name. Only a regular file on a disk is opened: a
+// folder, a device or a pipe is refused without being opened for reading, and nothing here waits for another program
+// (a pipe without a writer, a terminal). Only its owner reads it.
+class InputFile {
+public:
+    enum class Failure {
+        None,
+        Missing,      // nothing at the path, or a folder on the way is missing
+        AccessDenied, // the system refuses to let this user read it
+        NotRegular,   // a folder, a device, a pipe or a socket
+        Other,        // any other failure of the system: errorString() says which
+    };
+
+    InputFile() = default;
+    ~InputFile();
+    Q_DISABLE_COPY_MOVE(InputFile)
+
+    Failure open(const QString &path);
+    // The size when it was opened.
+    qint64 size() const { return m_size; }
+    // Reads up to maxSize bytes into data: how many it read, 0 at the end of the file, -1 on a failure of the system.
+    qint64 read(char *data, qint64 maxSize);
+    // The system's message for the last Failure::Other or failed read.
+    QString errorString() const { return m_error; }
+
+private:
+    // The system's side, one source file per platform.
+    void close();
+
+    // A file descriptor, or a Windows HANDLE: both systems use -1 for none.
+    qintptr m_handle = -1;
+    qint64 m_size = 0;
+    QString m_error;
+};
