@@ -12,6 +12,7 @@
 
 class ExportJob;
 class QFileDialog;
+class ReadoutFields;
 class SaveProgressDialog;
 class TickTimer;
 class TSerialPort;
@@ -76,6 +77,7 @@ private:
     TSerialPort *SerialPort1;
     TickTimer *Timer1;
     QFileDialog *SaveDialog1;
+    ReadoutFields *m_readout;
     RecordingState m_state;
     AcquisitionStep m_acquisition;
     bool m_unsavedSamples = false;
