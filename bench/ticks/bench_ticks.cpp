@@ -1,17 +1,20 @@
 // How often the polling timer really ticks, and what one tick costs, with the real main window and the chart window
 // shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device streams frames. The cost
-// of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording.
+// of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording. Beside
+// it, how late the distance field shows the newest sample, and how often the main window paints.
 // Prints numbers; never fails.
 #include "pty_device.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tick_timer.h"
+#include "tserialport.h"
 #include "virtual_display.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <thread>
 #include <vector>
@@ -35,29 +39,77 @@ double threadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Times the paint events of one widget.
+// How long after its tick each sample, or one newer than it, is painted into the distance field.
+class ReadoutLag {
+public:
+    void stored(qint32 distance, qint64 atNs) { m_waiting.push_back({QString::number(distance), atNs}); }
+    // The field is painted showing `text`: the sample it shows, and every one before it, is on the screen now.
+    void painted(const QString &text, qint64 atNs) {
+        const auto shown = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
+                                        [&](const Waiting &sample) { return sample.text == text; });
+        if (shown == m_waiting.rend())
+            return;
+        const auto end = shown.base();
+        for (auto sample = m_waiting.begin(); sample != end; ++sample)
+            m_lagsMs.push_back(double(atNs - sample->atNs) / 1e6);
+        m_waiting.erase(m_waiting.begin(), end);
+    }
+    void restart() {
+        m_waiting.clear();
+        m_lagsMs.clear();
+    }
+    // The lag below which `share` of the samples were shown.
+    double percentile(double share) const {
+        if (m_lagsMs.empty())
+            return 0;
+        std::vector<double> sorted = m_lagsMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(share * double(sorted.size())))];
+    }
+
+private:
+    struct Waiting {
+        QString text;
+        qint64 atNs;
+    };
+    std::deque<Waiting> m_waiting;
+    std::vector<double> m_lagsMs;
+};
+
+// Times the paint events of one widget, and counts those of the main window's distance field with the text painted.
 class PaintTimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
     bool notify(QObject *receiver, QEvent *event) override {
-        if (receiver != timed || event->type() != QEvent::Paint)
+        if (event->type() != QEvent::Paint || (receiver != timed && receiver != distance))
             return QApplication::notify(receiver, event);
-        QElapsedTimer clock;
-        clock.start();
+        if (receiver == distance) {
+            ++distancePaints;
+            lag.painted(distance->text(), clock->nsecsElapsed());
+            return QApplication::notify(receiver, event);
+        }
+        QElapsedTimer paintTime;
+        paintTime.start();
         const bool handled = QApplication::notify(receiver, event);
-        paintNs += clock.nsecsElapsed();
+        paintNs += paintTime.nsecsElapsed();
         ++paints;
         return handled;
     }
     void restartCounts() {
         paints = 0;
         paintNs = 0;
+        distancePaints = 0;
+        lag.restart();
     }
 
     QObject *timed = nullptr;
     qint64 paints = 0;
     qint64 paintNs = 0;
+    QLineEdit *distance = nullptr;
+    const QElapsedTimer *clock = nullptr;
+    qint64 distancePaints = 0;
+    ReadoutLag lag;
 };
 
 // Streams frames at about `rate` per second from its own thread, like a device on the line.
@@ -106,7 +158,8 @@ int main(int argc, char *argv[]) {
     form2.show();
 
     PtyDevice device;
-    FrameStreamer streamer(device, 2000);
+    constexpr int framesPerSecond = 2000;
+    FrameStreamer streamer(device, framesPerSecond);
 
     // The port connection command, with the dialog answered by typing the device path.
     QTimer::singleShot(50, [&] {
@@ -123,11 +176,19 @@ int main(int argc, char *argv[]) {
     sinceStart.start();
     qint64 firstTickNs = 0;
     qint64 lastTickNs = 0;
+    // Connected after the main window's own handler: the tick's sample is stored by now.
+    qint32 storedBefore = 0;
     QObject::connect(timer, &TickTimer::timeout, [&] {
         lastTickNs = sinceStart.nsecsElapsed();
         if (++ticks == 1)
             firstTickNs = lastTickNs;
+        const RecordingState &state = form1.recording();
+        if (state.T1 > storedBefore)
+            app.lag.stored(state.PERIODARRAY[state.T1], lastTickNs);
+        storedBefore = state.T1;
     });
+    app.distance = form1.findChild<QLineEdit *>(QStringLiteral("Edit5"));
+    app.clock = &sinceStart;
 
     for (int period : {1, 2, 5, 10, 100}) {
         slider->setValue(period);
@@ -147,38 +208,91 @@ int main(int argc, char *argv[]) {
         std::fflush(stdout);
     }
 
+    // The user-interface thread's time over `ms` of events, after a moment for the last change to settle.
+    struct Measured {
+        double seconds;
+        double cpuSeconds;
+        qint64 ticks;
+    };
+    const auto measure = [&](int ms) {
+        runEventsFor(300);
+        const qint64 ticksBefore = ticks;
+        const double cpuBefore = threadCpuSeconds();
+        app.restartCounts();
+        QElapsedTimer clock;
+        clock.start();
+        runEventsFor(ms);
+        return Measured{double(clock.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuBefore, ticks - ticksBefore};
+    };
+
     // One tick's cost with a thousand and with a million samples stored and plotted, at the fastest period: the
     // user-interface thread's time (poll, parse, readout, store, chart append and the repaints of both windows) per
-    // tick. The sizes take turns, so that a change in the machine's load shows between rounds, not between sizes.
+    // tick. At the default period the same as time per second of recording. The sizes take turns, so that a change in
+    // the machine's load shows between rounds, not between sizes.
     app.timed = form2.findChild<QWidget *>(QStringLiteral("Chart1"));
     auto *clear = form1.findChild<QPushButton *>(QStringLiteral("Button5"));
-    slider->setValue(1);
-    std::map<qint32, std::vector<double>> cpuPerTickUs;
-    for (int round = 0; round < 4; ++round) {
-        for (qint32 stored : {1'000, 1'000'000}) {
-            clear->click();
-            for (qint32 k = 0; k < stored; ++k)
-                form1.storeSample(1000 + k, 100 + k % 900);
-            runEventsFor(300);
-            const qint64 ticksBefore = ticks;
-            const double cpuBefore = threadCpuSeconds();
-            app.restartCounts();
-            runEventsFor(3000);
-            const double perTickUs = (threadCpuSeconds() - cpuBefore) / double(ticks - ticksBefore) * 1e6;
-            cpuPerTickUs[stored].push_back(perTickUs);
-            std::printf("round=%d stored_samples=%d ticks_per_s=%.0f cpu_us_per_tick=%.1f chart_paints_per_s=%.1f "
-                        "chart_paint_us=%.0f\n",
-                        round, stored, double(ticks - ticksBefore) / 3.0, perTickUs, double(app.paints) / 3.0,
-                        app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0);
-            std::fflush(stdout);
-        }
-    }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return (values[values.size() / 2] + values[(values.size() - 1) / 2]) / 2;
     };
-    const double small = median(cpuPerTickUs[1'000]);
-    const double large = median(cpuPerTickUs[1'000'000]);
-    std::printf("median cpu_us_per_tick: 1e3_samples=%.1f 1e6_samples=%.1f ratio=%.3f\n", small, large, large / small);
+    struct Setting {
+        int period;
+        int rounds;
+        int measureMs;
+    };
+    for (const Setting setting : {Setting{1, 4, 3000}, Setting{100, 2, 5000}}) {
+        slider->setValue(setting.period);
+        std::map<qint32, std::vector<double>> cpuPerTickUs;
+        std::map<qint32, std::vector<double>> cpuMsPerSecond;
+        for (int round = 0; round < setting.rounds; ++round) {
+            for (qint32 stored : {1'000, 1'000'000}) {
+                clear->click();
+                for (qint32 k = 0; k < stored; ++k)
+                    form1.storeSample(1000 + k, 100 + k % 900);
+                storedBefore = form1.recording().T1;
+                const Measured m = measure(setting.measureMs);
+                const double perTickUs = m.cpuSeconds / double(m.ticks) * 1e6;
+                cpuPerTickUs[stored].push_back(perTickUs);
+                cpuMsPerSecond[stored].push_back(m.cpuSeconds / m.seconds * 1e3);
+                std::printf("period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
+                            "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
+                            "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f\n",
+                            setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
+                            m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
+                            app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
+                            double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),
+                            app.lag.percentile(1));
+                std::fflush(stdout);
+            }
+        }
+        const double small = median(cpuPerTickUs[1'000]);
+        const double large = median(cpuPerTickUs[1'000'000]);
+        std::printf("period_ms=%d median cpu_us_per_tick: 1e3_samples=%.1f 1e6_samples=%.1f ratio=%.3f; "
+                    "cpu_ms_per_s: 1e3_samples=%.2f 1e6_samples=%.2f\n",
+                    setting.period, small, large, large / small, median(cpuMsPerSecond[1'000]),
+                    median(cpuMsPerSecond[1'000'000]));
+        std::fflush(stdout);
+    }
+
+    // What the machine charges beneath the program's own work: ticks that find nothing waiting (the port closed), and
+    // with the timer stopped, the frames arriving at the open port.
+    auto *port = form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
+    auto *toggle = form1.findChild<QPushButton *>(QStringLiteral("Button3"));
+    slider->setValue(1);
+    port->Close();
+    for (int round = 0; round < 2; ++round) {
+        const Measured m = measure(3000);
+        std::printf("floor round=%d port=closed ticks_per_s=%.1f cpu_us_per_tick=%.1f\n", round,
+                    double(m.ticks) / m.seconds, m.cpuSeconds / double(m.ticks) * 1e6);
+        std::fflush(stdout);
+    }
+    port->Open();
+    toggle->click();
+    for (int round = 0; round < 2; ++round) {
+        const Measured m = measure(3000);
+        std::printf("floor round=%d timer=stopped frames_per_s=%d cpu_ms_per_s=%.2f\n", round, framesPerSecond,
+                    m.cpuSeconds / m.seconds * 1e3);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -7,9 +7,8 @@
 #include "handler_guard.h"
 #include "measurement_file_dialog.h"
 #include "notice_box.h"
-#include "readout.h"
+#include "readout_fields.h"
 #include "recovery_folder.h"
-#include "repaint_throttle.h"
 #include "save_outcome.h"
 #include "tform2.h"
 #include "tform3.h"
@@ -32,9 +31,6 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-// The raw-text field shows the head of a chunk: a line edit laying out a megabyte of text would stall the poll.
-constexpr qsizetype rawTextShown = 1024;
-
 const QColor clGray(128, 128, 128);
 const QColor clSilver(192, 192, 192);
 
@@ -54,12 +50,6 @@ void fitBeforeBuddy(QLabel *label) {
         label->setFont(font);
     }
     label->adjustSize();
-}
-
-// Laying out a field's text costs more than the rest of a tick; most ticks leave the hours and minutes as they were.
-void showText(QLineEdit *field, const QString &text) {
-    if (field->text() != text)
-        field->setText(text);
 }
 
 void bringToFront(QWidget *window) {
@@ -95,7 +85,14 @@ TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     // The readout changes on every tick; the screen shows at most one picture per refresh anyway.
-    new RepaintThrottle(this);
+    m_readout = new ReadoutFields({.hours = Edit4,
+                                   .minutes = Edit3,
+                                   .seconds = Edit2,
+                                   .milliseconds = Edit1,
+                                   .distance = Edit5,
+                                   .deviceTime = Edit8,
+                                   .rawText = Edit6},
+                                  this);
     connectHandlers();
     // The slider's position in the layout is the one source of the period: the timer and its display follow it.
     TrackBar1Change();
@@ -244,7 +241,7 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
     m_state.PERIOD = "0";
     m_state.ODLEGLOSC = 0;
-    Edit5->setText(QStringLiteral("0"));
+    m_readout->noteDistance(m_state.PERIOD);
     resetRecording();
 }
 
@@ -287,17 +284,12 @@ void TForm1::Timer1Timer() {
     if (!SerialPort1->DataAvailable())
         return;
     const bool accepted = m_acquisition.take(SerialPort1->ReadData(), m_state.ODCZYT, m_state);
-    showText(Edit6, QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
-    if (!accepted)
-        return;
-    showText(Edit5, QString::fromLatin1(m_state.PERIOD));
-    m_state.splitDeviceTime();
-    showText(Edit1, L0(m_state.SETNE));
-    showText(Edit2, L0(m_state.SEK));
-    showText(Edit3, L0(m_state.MIN));
-    showText(Edit4, L0(m_state.H));
-    showText(Edit8, QString::fromLatin1(m_state.TIME1));
-    storeAcceptedSample();
+    if (accepted) {
+        m_state.splitDeviceTime();
+        storeAcceptedSample();
+    }
+    // The fields show it when the screen can: a sample stored now is on the screen within one refresh.
+    m_readout->noteRead(m_state, accepted);
 }
 
 void TForm1::storeSample(qint32 deviceTime, qint32 distance) {

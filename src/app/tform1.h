@@ -14,6 +14,7 @@
 class ExportJob;
 class FileJobDialog;
 class QFileDialog;
+class ReadoutFields;
 class TickTimer;
 class TSerialPort;
 
@@ -85,6 +86,7 @@ private:
     TSerialPort *SerialPort1;
     TickTimer *Timer1;
     QFileDialog *SaveDialog1;
+    ReadoutFields *m_readout;
     RecordingState m_state;
     AcquisitionStep m_acquisition;
     bool m_unsavedSamples = false;

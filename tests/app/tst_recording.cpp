@@ -65,7 +65,8 @@ void RecordingTest::framesReachReadoutStoreAndChart() {
 
     m_device->write("YY007T000456E\r\n");
     QTRY_COMPARE(windows.form1.recording().T1, 1);
-    QCOMPARE(text(windows, "Edit5"), QStringLiteral("007"));
+    // The fields follow at the screen's next refresh, all at once.
+    QTRY_COMPARE(text(windows, "Edit5"), QStringLiteral("007"));
     QCOMPARE(text(windows, "Edit8"), QStringLiteral("000456"));
     QCOMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
              QStringLiteral("000000456"));
@@ -78,8 +79,8 @@ void RecordingTest::framesReachReadoutStoreAndChart() {
     // Two frames in one chunk: only the first counts.
     m_device->write("YY123T3723456EYY124T556E");
     QTRY_COMPARE(windows.form1.recording().T1, 2);
-    QCOMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
-             QStringLiteral("010203456"));
+    QTRY_COMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
+                 QStringLiteral("010203456"));
     QCOMPARE(distanceSeries().constLast(), QPointF(1, 123));
     // The chart refers to the stored samples: it holds no copy of them beside its seed points.
     QCOMPARE(Form2->Chart1LineSeries1->copiedCount(), 2);
@@ -147,7 +148,7 @@ void RecordingTest::startStopClearAndMenus() {
     // Clear while recording: the recording goes on from sample 1; the readout keeps all but the distance.
     windows.in1<QAction>("MenuItem6")->trigger();
     QVERIFY(timer(windows)->isActive());
-    QCOMPARE(text(windows, "Edit5"), QStringLiteral("0"));
+    QTRY_COMPARE(text(windows, "Edit5"), QStringLiteral("0"));
     QCOMPARE(text(windows, "Edit8"), QStringLiteral("1400"));
     QCOMPARE(windows.form1.recording().T1, 0);
     QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}}));

@@ -314,7 +314,7 @@ void SavingTest::recordingGoesOnWhileSaving() {
     QTRY_COMPARE(state.T1, 4);
     m_device->write("YY710T13100E");
     QTRY_COMPARE(state.T1, 5);
-    QCOMPARE(windows.in1<QLineEdit>("Edit5")->text(), QStringLiteral("710"));
+    QTRY_COMPARE(windows.in1<QLineEdit>("Edit5")->text(), QStringLiteral("710"));
 
     // One save at a time: the command shows the running save's progress instead of a second save dialog.
     windows.in1<QPushButton>("Button2")->click();

@@ -85,6 +85,7 @@ void ChunkFaultsTest::oneChunk_data() {
 void ChunkFaultsTest::oneChunk() {
     QFETCH(QByteArray, chunk);
     QFETCH(int, samples);
+    QFETCH(int, distance);
 
     // Stopped, nobody reads: the chunk gathers in the port. Start empties the store; its first tick reads it all.
     toggle()->click();
@@ -97,12 +98,11 @@ void ChunkFaultsTest::oneChunk() {
     QCOMPARE(recording().XX, samples);
     if (samples > 0) {
         QTEST(recording().TIME[1], "time");
-        QTEST(recording().PERIODARRAY[1], "distance");
-        QTEST(m_windows->in1<QLineEdit>("Edit5")->text().toInt(), "distance");
+        QCOMPARE(recording().PERIODARRAY[1], distance);
+        QTRY_COMPARE(m_windows->in1<QLineEdit>("Edit5")->text().toInt(), distance);
     }
     // The raw-text field shows the chunk, or as much of its head as it can take.
-    QVERIFY(!rawText().isEmpty());
-    QVERIFY(QString::fromLatin1(chunk).startsWith(rawText()));
+    QTRY_VERIFY(!rawText().isEmpty() && QString::fromLatin1(chunk).startsWith(rawText()));
     verifyRecordingGoesOn();
 }
 
@@ -127,7 +127,7 @@ void ChunkFaultsTest::frameSplitAcrossTicks() {
 
     // The head was kept for the tick that read the tail: the frame is stored once, and the raw text is what was parsed.
     QTRY_COMPARE(recording().T1, 1);
-    QCOMPARE(rawText(), QString::fromLatin1(head + tail));
+    QTRY_COMPARE(rawText(), QString::fromLatin1(head + tail));
     QCOMPARE(recording().TIME[1], 4567);
     QCOMPARE(recording().PERIODARRAY[1], 123);
     verifyRecordingGoesOn();

@@ -1,0 +1,41 @@
+#include "readout_fields.h"
+
+#include <QLineEdit>
+
+namespace {
+
+void setIfChanged(QLineEdit *field, const std::optional<QString> &text) {
+    if (text && field->text() != *text)
+        field->setText(*text);
+}
+
+} // namespace
+
+ReadoutFields::ReadoutFields(const Fields &fields, QWidget *window)
+    : QObject(window), m_fields(fields), m_pacer(window, [this] { noted(); }) {}
+
+void ReadoutFields::noteRead(const RecordingState &state, bool accepted) {
+    m_latest.noteRead(state, accepted);
+    noted();
+}
+
+void ReadoutFields::noteDistance(const QByteArray &text) {
+    m_latest.noteDistance(text);
+    noted();
+}
+
+void ReadoutFields::noted() {
+    if (m_pacer.takeTurn())
+        show();
+}
+
+void ReadoutFields::show() {
+    const LiveReadout::Texts texts = m_latest.take();
+    setIfChanged(m_fields.hours, texts.hours);
+    setIfChanged(m_fields.minutes, texts.minutes);
+    setIfChanged(m_fields.seconds, texts.seconds);
+    setIfChanged(m_fields.milliseconds, texts.milliseconds);
+    setIfChanged(m_fields.distance, texts.distance);
+    setIfChanged(m_fields.deviceTime, texts.deviceTime);
+    setIfChanged(m_fields.rawText, texts.rawText);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "live_readout.h"
+#include "refresh_pacer.h"
+
+#include <QObject>
+
+class QLineEdit;
+class QWidget;
+class RecordingState;
+
+// The main window's readout fields, written at the pace of the screen instead of the ticks. At a 1 ms period the
+// newest sample changes a thousand times a second, and setting a field's text costs more than the rest of a tick
+// (layout, repaint bookkeeping), while the screen shows some sixty pictures a second; on X each repaint also waits
+// for the server to have taken the last picture. The ticks note what they read; once per screen refresh the fields
+// take the newest texts, so the window repaints at most that often and the newest sample is on the screen within a
+// refresh. A field whose text stays the same is not touched, so its selection and cursor stay where the user put them.
+class ReadoutFields : public QObject {
+public:
+    struct Fields {
+        QLineEdit *hours;
+        QLineEdit *minutes;
+        QLineEdit *seconds;
+        QLineEdit *milliseconds;
+        QLineEdit *distance;
+        QLineEdit *deviceTime;
+        QLineEdit *rawText;
+    };
+
+    ReadoutFields(const Fields &fields, QWidget *window);
+
+    // What a tick read, and its sample when it was accepted. A tick notes once, so the first tick after a refresh
+    // shows all it read at once.
+    void noteRead(const RecordingState &state, bool accepted);
+    // The distance text alone, as Clear sets it.
+    void noteDistance(const QByteArray &text);
+
+private:
+    void noted();
+    void show();
+
+    Fields m_fields;
+    LiveReadout m_latest;
+    RefreshPacer m_pacer;
+};

@@ -1,0 +1,38 @@
+#include "refresh_pacer.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// What a screen that reports no refresh rate is taken to have.
+constexpr double defaultRefreshHz = 60;
+
+} // namespace
+
+RefreshPacer::RefreshPacer(QWidget *widget, std::function<void()> held) : m_widget(widget) {
+    m_held.setSingleShot(true);
+    m_held.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_held, &QTimer::timeout, &m_held, std::move(held));
+}
+
+int RefreshPacer::refreshIntervalMs() const {
+    const QScreen *screen = m_widget->screen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : defaultRefreshHz;
+    return std::max(1, int(std::floor(1000.0 / hz)));
+}
+
+bool RefreshPacer::takeTurn() {
+    const qint64 interval = refreshIntervalMs();
+    if (m_sinceTurn.isValid() && m_sinceTurn.elapsed() < interval) {
+        if (!m_held.isActive())
+            m_held.start(int(interval - m_sinceTurn.elapsed()));
+        return false;
+    }
+    m_sinceTurn.start();
+    m_held.stop();
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Paces work whose result only the screen shows to one turn per refresh of the screen a widget is on. Asked when the
+// last turn is a refresh ago, the turn is now; asked sooner, the turn is held and `held` runs once that refresh is
+// over, however often it was asked meanwhile. A turn taken now makes a held one unnecessary.
+class RefreshPacer {
+public:
+    RefreshPacer(QWidget *widget, std::function<void()> held);
+
+    // True when the turn is now; false when it is held.
+    bool takeTurn();
+
+private:
+    int refreshIntervalMs() const;
+
+    QWidget *m_widget;
+    QElapsedTimer m_sinceTurn;
+    QTimer m_held;
+};
