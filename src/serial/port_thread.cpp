@@ -66,8 +66,11 @@ std::unique_ptr<PortThread> PortThread::open(const QString &path, Steps steps, s
     auto shared = std::make_shared<Shared>();
     QThread *thread = QThread::create([shared, steps = std::move(steps), path] {
         std::unique_ptr<QSerialPort> port = steps.open();
+        // A port that did not open is free before the caller hears of it, so that it may be tried again at once.
         if (port)
             steps.watch(*port);
+        else
+            busyPorts().release(path);
         bool kept = false;
         {
             const QMutexLocker lock(&shared->mutex);
@@ -84,8 +87,8 @@ std::unique_ptr<PortThread> PortThread::open(const QString &path, Steps steps, s
         if (port) {
             steps.close(*port);
             port.reset();
+            busyPorts().release(path);
         }
-        busyPorts().release(path);
         const QMutexLocker lock(&shared->mutex);
         shared->ended = true;
         shared->changed.wakeAll();

@@ -7,6 +7,7 @@
 #include "tserialport.h"
 
 #include <QFileInfo>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void openFailureNamesDevice_data();
     void openFailureNamesDevice();
     void portIsExclusiveUntilDestroyed();
+    void failedOpenLeavesThePortFree();
     void readOnClosedPortFails();
     void unplugClosesPortOnceAndReopens();
     void lostDeviceIsTakenBack_data();
@@ -296,6 +298,23 @@ void TestSerialPort::portIsExclusiveUntilDestroyed() {
     }
     second.Open();
     QVERIFY(second.Active());
+}
+
+// Nothing of a try that failed holds the port: the next try, at once, opens it.
+void TestSerialPort::failedOpenLeavesThePortFree() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        {
+            QSerialPort holder(device.path());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+            QCOMPARE(failureOf([&] { port.Open(); }), QStringLiteral("Could not open device ") + device.path());
+        }
+        port.Open();
+        QVERIFY(port.Active());
+        port.Close();
+    }
 }
 
 void TestSerialPort::readOnClosedPortFails() {
