@@ -41,9 +41,9 @@ public:
     PortThread(const PortThread &) = delete;
     PortThread &operator=(const PortThread &) = delete;
 
+private:
     struct Shared;
 
-private:
     PortThread(std::shared_ptr<Shared> shared, QThread *thread, std::chrono::milliseconds closeBound);
 
     std::shared_ptr<Shared> m_shared;
