@@ -1,11 +1,13 @@
 #include "tform1.h"
 
 #include "designed_typeface.h"
+#include "dropped_file.h"
 #include "error_box.h"
 #include "export_job.h"
 #include "file_job_dialog.h"
 #include "handler_guard.h"
 #include "measurement_file_dialog.h"
+#include "measurement_read_job.h"
 #include "notice_box.h"
 #include "readout_fields.h"
 #include "recovery_folder.h"
@@ -19,7 +21,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -28,6 +33,11 @@
 #include <utility>
 
 TForm1 *Form1 = nullptr;
+
+void connectWindows(TForm1 &main, TForm2 &chart) {
+    QObject::connect(&chart, &TForm2::fileDropped, &main,
+                     [&main](const QString &path) { runGuarded([&] { main.openDataFile(path); }); });
+}
 
 namespace {
 
@@ -65,6 +75,8 @@ TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
     : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new TickTimer(this)),
       SaveDialog1(newMeasurementFileDialog(this)), m_state(storeCapacity) {
     setupUi(this);
+    // A saved file dropped onto the window is opened.
+    setAcceptDrops(true);
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
     // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
     // Windows style is a pixel more than its size hint.
@@ -140,6 +152,7 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem8, &QAction::triggered, this, &TForm1::MenuItem8Click);
     connectGuarded(MenuItem9, &QAction::triggered, this, &TForm1::MenuItem9Click);
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
+    connectGuarded(MenuItem12, &QAction::triggered, this, &TForm1::MenuItem12Click);
     connectGuarded(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     // The byte stream of one connection ends with it; Start, Stop and Clear leave it running.
@@ -168,14 +181,18 @@ void TForm1::closeEvent(QCloseEvent *event) {
         case Closing::No:
             break;
         case Closing::AfterSave:
-        case Closing::AfterCancelledSave:
-            // Closing goes on once the save has ended; meanwhile its progress shows what it waits for.
-            m_saveProgress->bringForward();
+        case Closing::AfterCancelledJob:
+            // Closing goes on once the job has ended; meanwhile its progress shows what it waits for.
+            (m_save ? m_saveProgress : m_openProgress)->bringForward();
             return;
         default:
             return;
         }
-        if (!m_save) {
+        if (m_open) {
+            // Nothing of a file being read is at stake: the reading stops, and closing goes on when it has.
+            m_open->cancel();
+            m_closing = Closing::AfterCancelledJob;
+        } else if (!m_save) {
             continueClosing();
         } else if (m_save->isDone()) {
             // The file is in place and the save's end is on its way: closing follows it as after any save.
@@ -186,6 +203,20 @@ void TForm1::closeEvent(QCloseEvent *event) {
     });
     if (m_closing == Closing::Ended)
         event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Not inside the drop: its questions and dialogs would hold the dragging program's drop until they are answered.
+    QTimer::singleShot(0, this, [this, path] { runGuarded([&] { openDataFile(path); }); });
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -273,6 +304,118 @@ void TForm1::MenuItem9Click() {
 
 void TForm1::MenuItem11Click() {
     Button2->click();
+}
+
+void TForm1::MenuItem12Click() {
+    openDataFile(QString());
+}
+
+void TForm1::openDataFile(const QString &path) {
+    // One file job at a time, and none while closing.
+    if (m_save || m_open) {
+        (m_save ? m_saveProgress : m_openProgress)->bringForward();
+        return;
+    }
+    if (m_closing != Closing::No || m_opening != Opening::No)
+        return;
+    if (Timer1->isActive()) {
+        QMessageBox question(QMessageBox::Question, ErrorBox::title(),
+                             QStringLiteral("The recording is running. Stop it and open a data file?"),
+                             QMessageBox::NoButton, this);
+        QPushButton *stopAndOpen = question.addButton(QStringLiteral("&Stop and open"), QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(stopAndOpen);
+        question.exec();
+        if (question.clickedButton() != stopAndOpen)
+            return;
+        stopRecording();
+    }
+    m_openPath = path;
+    m_openDiscards = false;
+    continueOpening();
+}
+
+void TForm1::continueOpening() {
+    if (m_unsavedSamples) {
+        m_opening = Opening::Asking;
+        QMessageBox question(QMessageBox::Question, ErrorBox::title(),
+                             QStringLiteral("Samples recorded since the last save have not been saved to a file.\nSave "
+                                            "them before opening a data file?"),
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        question.setDefaultButton(QMessageBox::Save);
+        switch (question.exec()) {
+        case QMessageBox::Save:
+            m_opening = saveSamples() ? Opening::AfterSave : Opening::No;
+            return;
+        case QMessageBox::Discard:
+            // They go only once the file has been read: a refused file leaves the recording as it was.
+            m_openDiscards = true;
+            break;
+        default:
+            m_opening = Opening::No;
+            return;
+        }
+    }
+    m_opening = Opening::No;
+    QString path = m_openPath;
+    if (path.isEmpty()) {
+        const std::unique_ptr<QFileDialog> dialog(newOpenMeasurementFileDialog(this));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return;
+        path = dialog->selectedFiles().constFirst();
+    }
+    m_openReplaces = m_state.snapshot();
+    m_open = new MeasurementReadJob(path, m_state.storeCapacity(), this);
+    m_open->setStepHookForTesting(m_fileJobHook);
+    m_openProgress = new FileJobDialog(*m_open, QStringLiteral("Opening %1").arg(QDir::toNativeSeparators(path)),
+                                       QStringLiteral("%1 of about %2 rows read"), this);
+    m_openProgress->setObjectName(QStringLiteral("OpenProgressDialog"));
+    connect(m_open, &FileJob::finished, this, [this] { runGuarded([this] { openEnded(); }); });
+    m_open->start();
+}
+
+void TForm1::openEnded() {
+    MeasurementReadJob *job = std::exchange(m_open, nullptr);
+    job->deleteLater();
+    delete std::exchange(m_openProgress, nullptr);
+    MeasurementReadResult &result = job->result();
+    const SampleSnapshot replaced = std::exchange(m_openReplaces, {});
+    const bool recordedMeanwhile = m_state.samples() != replaced.block || m_state.T1 != replaced.count;
+    if (result.outcome == MeasurementReadResult::Outcome::Refused) {
+        ErrorBox::report(QFileInfo(job->path()).fileName() % QLatin1String(": ") % result.message);
+    } else if (result.ok() && recordedMeanwhile) {
+        // A recording was started while the file was read: its samples are not given up for the file.
+        ErrorBox::report(QStringLiteral("%1 was not opened: a recording began while it was read")
+                             .arg(QFileInfo(job->path()).fileName()));
+    } else if (result.ok()) {
+        adoptOpenedRecording(result);
+    }
+    if (m_closing == Closing::AfterCancelledJob) {
+        m_closing = Closing::No;
+        continueClosing();
+    }
+}
+
+void TForm1::adoptOpenedRecording(MeasurementReadResult &opened) {
+    // The samples shown before are saved, or the user discarded them for this file.
+    if (m_openDiscards)
+        m_recovery->discard();
+    // The file is their safe place: no recovery file is written for them.
+    m_recovery->follow(nullptr);
+    const std::shared_ptr<SampleBlock> samples = opened.samples;
+    m_state.adopt(std::move(opened.samples), opened.start);
+    m_unsavedSamples = false;
+    Form2->Chart1LineSeries1->Clear();
+    Form2->Chart1BarSeries1->Clear();
+    Form2->Chart1LineSeries1->AddStored(0, samples, 1, opened.rows);
+    Form2->showFullRange();
+    // The readout shows the last sample, as if it had just arrived.
+    m_state.CZAS = m_state.TIME[opened.rows];
+    m_state.ODLEGLOSC = m_state.PERIODARRAY[opened.rows];
+    m_state.PERIOD = QByteArray::number(m_state.ODLEGLOSC);
+    m_state.TIME1 = QByteArray::number(m_state.CZAS);
+    m_state.splitDeviceTime();
+    m_readout->noteRead(m_state, true);
 }
 
 void TForm1::TrackBar1Change() {
@@ -368,8 +511,8 @@ void TForm1::saveEnded() {
     // Closing that waited for this save goes on after a success, and after a cancellation it asked for; a failure, or
     // a stop in the progress dialog, keeps the program open. A question of closing that is open settles it itself.
     const bool closingGoesOn =
-        m_closing == Closing::AfterCancelledSave || (m_closing == Closing::AfterSave && result.ok());
-    if (m_closing == Closing::AfterSave || m_closing == Closing::AfterCancelledSave)
+        m_closing == Closing::AfterCancelledJob || (m_closing == Closing::AfterSave && result.ok());
+    if (m_closing == Closing::AfterSave || m_closing == Closing::AfterCancelledJob)
         m_closing = Closing::No;
     // Samples stored since the save command, or a new recording with samples, are still unsaved.
     if (result.ok() && job->writes(m_state.snapshot()))
@@ -377,6 +520,12 @@ void TForm1::saveEnded() {
     reportSaveOutcome(this, job->path(), result);
     if (closingGoesOn)
         continueClosing();
+    // Opening that waited for this save goes on once the samples are safe.
+    if (m_opening == Opening::AfterSave) {
+        m_opening = Opening::No;
+        if (result.ok())
+            continueOpening();
+    }
 }
 
 void TForm1::continueClosing() {
@@ -426,7 +575,7 @@ void TForm1::askAboutRunningSave() {
         continueClosing();
     } else if (answer == cancel) {
         m_save->cancel();
-        m_closing = Closing::AfterCancelledSave;
+        m_closing = Closing::AfterCancelledJob;
     } else {
         m_closing = Closing::AfterSave;
     }

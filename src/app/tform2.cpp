@@ -1,8 +1,12 @@
 #include "tform2.h"
 
+#include "dropped_file.h"
 #include "handler_guard.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -17,6 +21,7 @@ constexpr int chartLeftGap = 50;
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     setupUi(this);
+    setAcceptDrops(true);
     // Designer keeps no position for a top-level window.
     move(685, 189);
 
@@ -38,6 +43,24 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     Chart1BarSeries1->setFillColor(QColor(255, 0, 0));
 
     FormCreate();
+}
+
+void TForm2::showFullRange() {
+    Chart1->resetZoom();
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent *event) {
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent *event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Not inside the drop: the opening asks questions, which would hold the dragging program's drop meanwhile.
+    QTimer::singleShot(0, this, [this, path] { emit fileDropped(path); });
 }
 
 void TForm2::closeEvent(QCloseEvent *event) {

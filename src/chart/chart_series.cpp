@@ -139,6 +139,16 @@ qsizetype ChartSeries::AddStored(double x, const std::shared_ptr<const SampleBlo
     return index;
 }
 
+void ChartSeries::AddStored(double firstX, const std::shared_ptr<const SampleBlock> &block, qint32 first,
+                            qint32 count) {
+    const std::span<const qint32> distances = block->distances(first, count);
+    for (qint32 i = 0; i < count; ++i) {
+        notePoint(firstX + i, distances[std::size_t(i)]);
+        storeReference(firstX + i, block, first + i);
+    }
+    requestRepaint();
+}
+
 void ChartSeries::notePoint(double x, double y) {
     const qsizetype index = count();
     if (index == 0) {

@@ -38,6 +38,9 @@ public:
     // Appends the point (x, distance of sample `sample` of `block`) as a reference to the sample, which must be
     // published, and asks the chart for a repaint; returns the point's index. x is a whole number, as a sample's x is.
     qsizetype AddStored(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample);
+    // Appends samples first..first+count-1 of `block` the same way, at x = firstX, firstX + 1, ..., with one request
+    // for a repaint: a recording read from a file.
+    void AddStored(double firstX, const std::shared_ptr<const SampleBlock> &block, qint32 first, qint32 count);
     // The next point appended begins after a gap: a line series does not join it to the point before and marks the
     // gap instead. Nothing to mark on an empty series; Clear forgets every gap.
     void markGap();

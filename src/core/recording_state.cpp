@@ -5,9 +5,16 @@ RecordingState::RecordingState(qint32 storeCapacity) {
 }
 
 void RecordingState::startBlock(qint32 storeCapacity) {
-    m_samples = SampleBlock::create(storeCapacity);
+    useBlock(SampleBlock::create(storeCapacity));
+}
+
+void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
+    m_samples = std::move(samples);
     TIME = SampleArray(m_samples->times(0, 0).data());
     PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
+    m_count = m_samples->published();
+    m_x = m_count;
+    m_fullNotice = FullNotice::NotDue;
 }
 
 void RecordingState::setStartTime(const ClockTime &time) {
@@ -36,9 +43,11 @@ void RecordingState::splitDeviceTime() {
 
 void RecordingState::reset() {
     startBlock(storeCapacity());
-    m_count = 0;
-    m_x = 0;
-    m_fullNotice = FullNotice::NotDue;
+}
+
+void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start) {
+    useBlock(std::move(samples));
+    setStartTime(start);
 }
 
 RecordingState::Append RecordingState::appendSample() {
