@@ -6,6 +6,7 @@ RecordingState::RecordingState(qint32 storeCapacity) {
 
 void RecordingState::startBlock(qint32 storeCapacity) {
     m_samples = SampleBlock::create(storeCapacity);
+    m_integrity = RecordingIntegrity(m_samples);
     TIME = SampleArray(m_samples->times(0, 0).data());
     PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
 }
@@ -49,6 +50,7 @@ RecordingState::Append RecordingState::appendSample() {
     }
     ++m_x;
     ++m_count;
+    m_integrity.takeSample();
     return Append::Stored;
 }
 
