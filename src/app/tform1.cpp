@@ -278,8 +278,10 @@ void TForm1::Timer1Timer() {
         return;
     const bool accepted = m_acquisition.take(SerialPort1->ReadData(), m_state.ODCZYT, m_state);
     showText(Edit6, QString::fromLatin1(m_state.ODCZYT.left(rawTextShown)));
-    if (!accepted)
+    if (!accepted) {
+        countRejectedRead();
         return;
+    }
     showText(Edit5, QString::fromLatin1(m_state.PERIOD));
     m_state.splitDeviceTime();
     showText(Edit1, L0(m_state.SETNE));
@@ -301,6 +303,7 @@ void TForm1::storeAcceptedSample() {
     if (m_state.appendSample() == RecordingState::Append::Stored) {
         // The point refers to the stored sample instead of keeping a copy of it, so a full store is not held twice.
         Form2->Chart1LineSeries1->AddStored(x, m_state.samples(), m_state.T1);
+        Form2->showIntegrity(m_state.integrity());
         m_unsavedSamples = true;
         return;
     }
@@ -316,6 +319,13 @@ void TForm1::storeAcceptedSample() {
         notice->setModal(false);
         notice->show();
     }
+}
+
+void TForm1::countRejectedRead() {
+    if (!m_acquisition.rejected())
+        return;
+    m_state.countRejectedRead();
+    Form2->showIntegrity(m_state.integrity());
 }
 
 void TForm1::setRecording(bool on) {
@@ -334,6 +344,7 @@ void TForm1::resetRecording() {
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();
     Form2->Chart1LineSeries1->Add(0, 0);
+    Form2->showIntegrity(m_state.integrity());
 }
 
 bool TForm1::saveSamples() {
@@ -436,6 +447,8 @@ void TForm1::endRun() {
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
+    m_state.countDeviceLoss();
+    Form2->showIntegrity(m_state.integrity());
     m_recovery->markGap(m_state.T1 + 1);
     m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }

@@ -59,6 +59,7 @@ private:
     void setRecording(bool on);
     void resetRecording();
     void storeAcceptedSample();
+    void countRejectedRead();
     // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in
     // saveEnded().
     bool saveSamples();
