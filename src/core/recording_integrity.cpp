@@ -18,14 +18,12 @@ void RecordingIntegrity::takeSample() {
         return;
     const qint32 timeMs = m_times[sample];
     const qint32 previousMs = m_times[sample - 1];
-    if (DeviceTimeline::ranBack(previousMs, timeMs)) {
+    if (DeviceTimeline::ranBack(previousMs, timeMs))
         ++m_restarts;
-        m_rateFirst = sample;
-        return;
-    }
-    if (timeMs > previousMs)
+    else if (timeMs > previousMs)
         takeStep(qint64(timeMs) - previousMs);
-    while (qint64(m_times[m_rateFirst]) + rateWindowMs <= timeMs)
+    const qint64 elapsedMs = m_block->elapsedMs(sample);
+    while (m_block->elapsedMs(m_rateFirst) + rateWindowMs <= elapsedMs)
         ++m_rateFirst;
 }
 
@@ -91,7 +89,7 @@ IntegrityFigures RecordingIntegrity::figures() const {
     IntegrityFigures f;
     f.samples = m_samples;
     if (m_samples > m_rateFirst) {
-        const qint64 spanMs = qint64(m_times[m_samples]) - m_times[m_rateFirst];
+        const qint64 spanMs = m_block->elapsedMs(m_samples) - m_block->elapsedMs(m_rateFirst);
         if (spanMs > 0)
             f.framesPerSecond = double(m_samples - m_rateFirst) * 1000.0 / double(spanMs);
     }

@@ -11,8 +11,8 @@
 // How complete a recording is, told by the device's own clock.
 struct IntegrityFigures {
     qint64 samples = 0;
-    // Frames per second over the last RecordingIntegrity::rateWindowMs of the device clock; none until two samples
-    // of the clock's current segment lie apart in time.
+    // Frames per second over the last RecordingIntegrity::rateWindowMs of elapsed device time (see DeviceTimeline);
+    // none until two samples lie apart in time.
     std::optional<double> framesPerSecond;
     qint64 gaps = 0;
     qint64 framesMissed = 0;
@@ -51,8 +51,8 @@ public:
     // read from a file.
     static RecordingIntegrity over(std::shared_ptr<const SampleBlock> block, qint32 count);
 
-    // Takes in the block's next sample, which must be published. O(1) amortised: the start of the rate window moves
-    // on by as many samples as have left it.
+    // Takes in the block's next sample, which must be published. O(log restarts) amortised: the start of the rate
+    // window moves on by as many samples as have left it.
     void takeSample();
     void countDeviceLoss() { ++m_deviceLosses; }
     void countRejectedRead() { ++m_rejectedReads; }
@@ -77,8 +77,7 @@ private:
     std::shared_ptr<const SampleBlock> m_block;
     const qint32 *m_times = nullptr;
     qint32 m_samples = 0;
-    // The first sample of the rate window: the oldest of the clock's current segment less than rateWindowMs older
-    // than the last.
+    // The first sample of the rate window: the oldest less than rateWindowMs of elapsed device time before the last.
     qint32 m_rateFirst = 1;
     qint64 m_restarts = 0;
     qint64 m_deviceLosses = 0;

@@ -69,6 +69,8 @@ void RecordingIntegrityTest::countsFromTheDeviceClock_data() {
         << after(after(steady(1000, 300), 30, 300), 1000, 600) << 2LL << 101LL << 1000LL << 0LL << 13000LL << 100.0;
     // The step before the restart stands in for the time the device spent restarting.
     QTest::newRow("restart") << after(steady(50'000, 300), -51'990, 600) << 0LL << 0LL << 0LL << 1LL << 8990LL << 100.0;
+    QTest::newRow("just after a restart")
+        << after(steady(50'000, 300), -51'990, 1) << 0LL << 0LL << 0LL << 1LL << 3000LL << 100.0;
     QTest::newRow("restart, then a gap") << after(after(steady(50'000, 300), -51'990, 300), 2000, 600) << 1LL << 199LL
                                          << 2000LL << 1LL << 13980LL << 100.0;
     QTest::newRow("wrap of a 31-bit counter")
