@@ -22,6 +22,37 @@ template <typename Predicate> qsizetype partitionPoint(qsizetype begin, qsizetyp
     return begin;
 }
 
+// The same, searched outward from `guess`, with `holds` known to be true before `begin`: O(log d) for a guess d points
+// off. A good guess saves most of the look-ups of a plain bisection, which matters where each one reads memory far
+// from the last, as the device times of a long recording are.
+template <typename Predicate>
+qsizetype partitionPointNear(qsizetype begin, qsizetype end, qsizetype guess, Predicate holds) {
+    guess = std::clamp(guess, begin, end);
+    qsizetype step = 1;
+    if (guess < end && holds(guess)) {
+        while (guess + step < end && holds(guess + step)) {
+            guess += step;
+            step *= 2;
+        }
+        return partitionPoint(guess + 1, std::min(guess + step, end), holds);
+    }
+    while (guess - step >= begin && !holds(guess - step)) {
+        guess -= step;
+        step *= 2;
+    }
+    return partitionPoint(std::max(begin, guess - step + 1), guess, holds);
+}
+
+// Where among points [begin, end), whose x runs evenly from firstX to lastX, the x `at` would lie.
+qsizetype interpolatedIndex(qsizetype begin, qsizetype end, double firstX, double lastX, double at) {
+    const double share = (at - firstX) / (lastX - firstX);
+    if (!(share > 0))
+        return begin;
+    if (!(share < 1))
+        return end;
+    return begin + qsizetype(share * double(end - 1 - begin));
+}
+
 QPen cosmeticPen(const QColor &color) {
     QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
@@ -222,7 +253,10 @@ std::optional<qsizetype> ChartSeries::nearestStored(double x, XAxis axis) const 
         const auto xAt = [&](qsizetype j) {
             return axis == XAxis::SampleNumber ? points.x(j) : points.deviceSeconds(j);
         };
-        const qsizetype after = partitionPoint(0, points.count(), [&](qsizetype j) { return xAt(j) < x; });
+        const qsizetype last = points.count() - 1;
+        const qsizetype after =
+            partitionPointNear(0, points.count(), interpolatedIndex(0, last + 1, xAt(0), xAt(last), x),
+                               [&](qsizetype j) { return xAt(j) < x; });
         for (const qsizetype j : {after - 1, after}) {
             if (j < 0 || j >= points.count())
                 continue;
@@ -295,17 +329,16 @@ void LineSeries::draw(QPainter &painter, const ChartTransform &transform, XAxis 
     QPointF previousEnd;
     forEachRun(axis, [&](qsizetype runBegin, qsizetype end, bool joined) {
         bool joinPrevious = joined;
+        const double firstX = xOn(axis, runBegin);
+        const double lastX = xOn(axis, end - 1);
         for (qsizetype begin = runBegin; begin < end;) {
             const double column = columnOf(begin);
             const auto inColumn = [&](qsizetype i) { return columnOf(i) <= column; };
-            // Gallop, then bisect, for the end of the group.
-            qsizetype known = begin;
-            qsizetype step = 1;
-            while (known + step < end && inColumn(known + step)) {
-                known += step;
-                step *= 2;
-            }
-            const qsizetype groupEnd = partitionPoint(known + 1, std::min(known + step, end), inColumn);
+            // The group ends about where the run, if evenly spread, would cross into the next column.
+            const qsizetype guess = column >= afterRight
+                                        ? end
+                                        : interpolatedIndex(runBegin, end, firstX, lastX, transform.xAt(column + 0.5));
+            const qsizetype groupEnd = partitionPointNear(begin + 1, end, guess, inColumn);
 
             if (joinPrevious)
                 pixels.addLine(previousEnd, pixelOf(begin));

@@ -32,8 +32,9 @@ constexpr qint64 longestDataRepaintMs = 1000;
 constexpr int xLabelGap = 12;
 // x counts samples, or the device's milliseconds: a view narrower than a few of them shows nothing more, only longer
 // lines and longer labels.
-constexpr double smallestSampleSpan = 4;
-constexpr double smallestDeviceSecondsSpan = 0.004;
+double smallestXSpan(XAxis axis) {
+    return axis == XAxis::SampleNumber ? 4 : 0.004;
+}
 // Tick labels write at most 12 decimals, and large values with 12 significant digits: a y span of a billionth, or of
 // a billionth of the values' size, still gets ticks whose labels differ.
 constexpr double smallestYSpan = 1e-9;
@@ -160,8 +161,7 @@ void ChartWidget::setXAxis(XAxis axis) {
         if (xMin && xMax) {
             m_view->xMin = *xMin;
             m_view->xMax = *xMax;
-            widenTo(m_view->xMin, m_view->xMax,
-                    axis == XAxis::SampleNumber ? smallestSampleSpan : smallestDeviceSecondsSpan);
+            widenTo(m_view->xMin, m_view->xMax, smallestXSpan(axis));
         } else {
             m_view.reset();
         }
@@ -367,7 +367,7 @@ void ChartWidget::finishZoom() {
     if (right - left + 1 < minZoomPixels || bottom - top + 1 < minZoomPixels)
         return;
     ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
-    widenTo(zoomed.xMin, zoomed.xMax, m_xAxis == XAxis::SampleNumber ? smallestSampleSpan : smallestDeviceSecondsSpan);
+    widenTo(zoomed.xMin, zoomed.xMax, smallestXSpan(m_xAxis));
     const double yMagnitude = std::max(std::abs(zoomed.yMin), std::abs(zoomed.yMax));
     widenTo(zoomed.yMin, zoomed.yMax, std::max(smallestYSpan, smallestRelativeYSpan * yMagnitude));
     if (std::isfinite(zoomed.xMax - zoomed.xMin) && std::isfinite(zoomed.yMax - zoomed.yMin))
