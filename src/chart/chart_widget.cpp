@@ -213,16 +213,16 @@ ChartWidget::Layout ChartWidget::layout() const {
     return {transform, std::move(xTicks), std::move(yTicks)};
 }
 
-void ChartWidget::paintEvent(QPaintEvent *) {
+void ChartWidget::paintEvent(QPaintEvent *event) {
     QElapsedTimer paintTime;
     paintTime.start();
-    paint();
+    paint(event->region());
     // Averaged over the last few paints: one that was cut short by a warm cache or stretched by another program
     // taking the processor says little about the next.
     m_paintNs = (3 * m_paintNs + paintTime.nsecsElapsed()) / 4;
 }
 
-void ChartWidget::paint() {
+void ChartWidget::paint(const QRegion &region) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const Layout current = layout();
@@ -232,7 +232,9 @@ void ChartWidget::paint() {
 
     painter.fillRect(plot, Qt::white);
     drawAxes(painter, current);
-    if (std::isfinite(current.transform.xScale()) && std::isfinite(current.transform.yScale())) {
+    // A change beside the plot, such as a line its owner lays over the chart's edge, leaves the series as they are.
+    if (region.intersects(plot) && std::isfinite(current.transform.xScale()) &&
+        std::isfinite(current.transform.yScale())) {
         painter.save();
         painter.setClipRect(plot);
         for (const auto &series : m_series)

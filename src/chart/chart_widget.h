@@ -79,7 +79,8 @@ private:
     // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
     // time redrawing. The interval grows with the time a paint takes.
     void dataChanged();
-    void paint();
+    // Paints what lies in `region`; the series only if it reaches into the plot.
+    void paint(const QRegion &region);
     Layout layout() const;
     void drawAxes(QPainter &painter, const Layout &layout) const;
     void finishZoom();
