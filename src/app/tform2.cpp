@@ -48,6 +48,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     m_integrityLine = new QLabel(this);
     m_integrityLine->setObjectName(QStringLiteral("IntegrityLine"));
     m_integrityLine->setIndent(integrityIndent);
+    // Clicks and drags over it are the chart's.
+    m_integrityLine->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_integrityLine->setText(integrityLine(IntegrityFigures{}));
     m_integrityLine->raise();
     m_integrityRefresh.setSingleShot(true);
