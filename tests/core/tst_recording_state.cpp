@@ -2,6 +2,7 @@
 #include "recording_state.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <fstream>
 #include <memory>
@@ -111,6 +112,9 @@ void RecordingStateTest::snapshotOutlivesTheRecording() {
 void RecordingStateTest::storeCostsNoResidentMemoryUntilUsed() {
     if (residentKiB() < 0)
         QSKIP("no /proc/self/status here");
+    // The blocks of the tests before are freed on the pool's threads, and freeing touches memory too (under
+    // AddressSanitizer, the shadow of all 80 MB).
+    QThreadPool::globalInstance()->waitForDone();
     const long before = residentKiB();
     auto state = std::make_unique<RecordingState>();
     const long after = residentKiB();
