@@ -409,6 +409,7 @@ void TForm1::adoptOpenedRecording(MeasurementReadResult &opened) {
     Form2->Chart1BarSeries1->Clear();
     Form2->Chart1LineSeries1->AddStored(0, samples, 1, opened.rows);
     Form2->showFullRange();
+    Form2->showIntegrity(m_state.integrity());
     // The readout shows the last sample, as if it had just arrived.
     m_state.CZAS = m_state.TIME[opened.rows];
     m_state.ODLEGLOSC = m_state.PERIODARRAY[opened.rows];
@@ -430,6 +431,8 @@ void TForm1::Timer1Timer() {
     if (accepted) {
         m_state.splitDeviceTime();
         storeAcceptedSample();
+    } else {
+        countRejectedRead();
     }
     // The fields show it when the screen can: a sample stored now is on the screen within one refresh.
     m_readout->noteRead(m_state, accepted);
@@ -446,6 +449,7 @@ void TForm1::storeAcceptedSample() {
     if (m_state.appendSample() == RecordingState::Append::Stored) {
         // The point refers to the stored sample instead of keeping a copy of it, so a full store is not held twice.
         Form2->Chart1LineSeries1->AddStored(x, m_state.samples(), m_state.T1);
+        Form2->showIntegrity(m_state.integrity());
         m_unsavedSamples = true;
         return;
     }
@@ -456,6 +460,13 @@ void TForm1::storeAcceptedSample() {
                        .arg(m_state.storeCapacity()),
                    QStringLiteral("StoreFullNotice"));
     }
+}
+
+void TForm1::countRejectedRead() {
+    if (!m_acquisition.rejected())
+        return;
+    m_state.countRejectedRead();
+    Form2->showIntegrity(m_state.integrity());
 }
 
 void TForm1::setRecording(bool on) {
@@ -479,6 +490,7 @@ void TForm1::resetRecording() {
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();
     Form2->Chart1LineSeries1->Add(0, 0);
+    Form2->showIntegrity(m_state.integrity());
 }
 
 bool TForm1::saveSamples() {
@@ -592,6 +604,8 @@ void TForm1::endRun() {
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
+    m_state.countDeviceLoss();
+    Form2->showIntegrity(m_state.integrity());
     m_recovery->markGap(m_state.T1 + 1);
     m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }

@@ -71,6 +71,7 @@ private:
     void setRecording(bool on);
     void resetRecording();
     void storeAcceptedSample();
+    void countRejectedRead();
     // Stops the recording, as Stop does.
     void stopRecording();
     // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in

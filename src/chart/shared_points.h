@@ -16,6 +16,9 @@ public:
     qsizetype count() const { return m_count; }
     double x(qsizetype j) const { return m_firstX + double(j); }
     double y(qsizetype j) const { return m_distances[j]; }
+    qint32 sample(qsizetype j) const { return m_firstSample + qint32(j); }
+    // The elapsed device time of point j's sample; it never decreases with j.
+    double deviceSeconds(qsizetype j) const { return double(m_block->elapsedMs(sample(j))) / 1000.0; }
 
     // The sample that the next point would have to be, and its x.
     qint32 nextSample() const { return m_firstSample + qint32(m_count); }

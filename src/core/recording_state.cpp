@@ -10,6 +10,8 @@ void RecordingState::startBlock(qint32 storeCapacity) {
 
 void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
     m_samples = std::move(samples);
+    // Assigned in place: the chart window's integrity line holds on to this object.
+    m_integrity = RecordingIntegrity::over(m_samples, m_samples->published());
     TIME = SampleArray(m_samples->times(0, 0).data());
     PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
     m_count = m_samples->published();
@@ -58,6 +60,7 @@ RecordingState::Append RecordingState::appendSample() {
     }
     ++m_x;
     ++m_count;
+    m_integrity.takeSample();
     return Append::Stored;
 }
 
