@@ -378,7 +378,8 @@ void TForm1::openEnded() {
     MeasurementReadJob *job = std::exchange(m_open, nullptr);
     job->deleteLater();
     delete std::exchange(m_openProgress, nullptr);
-    MeasurementReadResult &result = job->result();
+    MeasurementReadJob::Outcome &outcome = job->outcome();
+    MeasurementReadResult &result = outcome.read;
     const SampleSnapshot replaced = std::exchange(m_openReplaces, {});
     const bool recordedMeanwhile = m_state.samples() != replaced.block || m_state.T1 != replaced.count;
     if (result.outcome == MeasurementReadResult::Outcome::Refused) {
@@ -388,7 +389,7 @@ void TForm1::openEnded() {
         ErrorBox::report(QStringLiteral("%1 was not opened: a recording began while it was read")
                              .arg(QFileInfo(job->path()).fileName()));
     } else if (result.ok()) {
-        adoptOpenedRecording(result);
+        adoptOpenedRecording(outcome);
     }
     if (m_closing == Closing::AfterCancelledJob) {
         m_closing = Closing::No;
@@ -396,14 +397,15 @@ void TForm1::openEnded() {
     }
 }
 
-void TForm1::adoptOpenedRecording(MeasurementReadResult &opened) {
+void TForm1::adoptOpenedRecording(MeasurementReadJob::Outcome &outcome) {
+    MeasurementReadResult &opened = outcome.read;
     // The samples shown before are saved, or the user discarded them for this file.
     if (m_openDiscards)
         m_recovery->discard();
     // The file is their safe place: no recovery file is written for them.
     m_recovery->follow(nullptr);
     const std::shared_ptr<SampleBlock> samples = opened.samples;
-    m_state.adopt(std::move(opened.samples), opened.start);
+    m_state.adopt(std::move(opened.samples), opened.start, outcome.integrity);
     m_unsavedSamples = false;
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();

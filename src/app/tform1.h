@@ -3,6 +3,7 @@
 #include "acquisition_step.h"
 #include "device_notice.h"
 #include "file_job.h"
+#include "measurement_read_job.h"
 #include "recording_state.h"
 #include "recovery_writer.h"
 #include "ui_tform1.h"
@@ -13,8 +14,6 @@
 
 class ExportJob;
 class FileJobDialog;
-class MeasurementReadJob;
-struct MeasurementReadResult;
 class QFileDialog;
 class ReadoutFields;
 class TickTimer;
@@ -89,7 +88,7 @@ private:
     void continueOpening();
     // Runs on this thread once the reading is done: the file becomes the recording, or the recording stays as it was.
     void openEnded();
-    void adoptOpenedRecording(MeasurementReadResult &opened);
+    void adoptOpenedRecording(MeasurementReadJob::Outcome &outcome);
     // The one way out of the run once closing is settled. Whatever must go with the run (a recovery file of the
     // recording) goes here.
     void endRun();

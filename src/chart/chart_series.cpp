@@ -172,11 +172,18 @@ qsizetype ChartSeries::AddStored(double x, const std::shared_ptr<const SampleBlo
 
 void ChartSeries::AddStored(double firstX, const std::shared_ptr<const SampleBlock> &block, qint32 first,
                             qint32 count) {
+    if (count <= 0)
+        return;
+    // The points lie one apart in x, so they extend one run and one stretch; only the first can begin a run or a gap.
     const std::span<const qint32> distances = block->distances(first, count);
-    for (qint32 i = 0; i < count; ++i) {
-        notePoint(firstX + i, distances[std::size_t(i)]);
-        storeReference(firstX + i, block, first + i);
-    }
+    notePoint(firstX, distances[0]);
+    storeReference(firstX, block, first);
+    const auto [lowest, highest] = std::minmax_element(distances.begin(), distances.end());
+    m_bounds = {m_bounds.xMin, std::max(m_bounds.xMax, firstX + count - 1), std::min(m_bounds.yMin, double(*lowest)),
+                std::max(m_bounds.yMax, double(*highest))};
+    m_lastX = firstX + count - 1;
+    m_stretches.back().shared->extend(count - 1);
+    m_count += count - 1;
     requestRepaint();
 }
 

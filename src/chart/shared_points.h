@@ -24,8 +24,8 @@ public:
     qint32 nextSample() const { return m_firstSample + qint32(m_count); }
     double nextX() const { return x(m_count); }
     const SampleBlock *block() const { return m_block.get(); }
-    // Takes in the next sample, which must be published.
-    void extend();
+    // Takes in the next `count` samples, which must be published.
+    void extend(qint32 count = 1);
 
     // Extremes of y over points [begin, end), which must not be empty.
     MinMax yRange(qsizetype begin, qsizetype end) const;

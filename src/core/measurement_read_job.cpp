@@ -1,12 +1,17 @@
 #include "measurement_read_job.h"
 
 MeasurementReadJob::MeasurementReadJob(const QString &path, qint32 capacity, QObject *parent)
-    : MeasurementReadJob(path, capacity, std::make_shared<MeasurementReadResult>(), parent) {}
+    : MeasurementReadJob(path, capacity, std::make_shared<Outcome>(), parent) {}
 
-MeasurementReadJob::MeasurementReadJob(const QString &path, qint32 capacity,
-                                       std::shared_ptr<MeasurementReadResult> result, QObject *parent)
+MeasurementReadJob::MeasurementReadJob(const QString &path, qint32 capacity, std::shared_ptr<Outcome> outcome,
+                                       QObject *parent)
     : FileJob(
           path, 0,
-          [path, capacity, result](JobProgress &progress) { *result = readMeasurementFile(path, &progress, capacity); },
+          [path, capacity, outcome](JobProgress &progress) {
+              outcome->read = readMeasurementFile(path, &progress, capacity);
+              // Ten million samples take a few tenths of a second: not for the thread that shows them.
+              if (outcome->read.ok())
+                  outcome->integrity = RecordingIntegrity::over(outcome->read.samples, outcome->read.rows);
+          },
           parent),
-      m_result(std::move(result)) {}
+      m_outcome(std::move(outcome)) {}

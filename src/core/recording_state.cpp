@@ -11,7 +11,7 @@ void RecordingState::startBlock(qint32 storeCapacity) {
 void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
     m_samples = std::move(samples);
     // Assigned in place: the chart window's integrity line holds on to this object.
-    m_integrity = RecordingIntegrity::over(m_samples, m_samples->published());
+    m_integrity = RecordingIntegrity(m_samples);
     TIME = SampleArray(m_samples->times(0, 0).data());
     PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
     m_count = m_samples->published();
@@ -47,8 +47,10 @@ void RecordingState::reset() {
     startBlock(storeCapacity());
 }
 
-void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start) {
+void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start,
+                           const RecordingIntegrity &integrity) {
     useBlock(std::move(samples));
+    m_integrity = integrity;
     setStartTime(start);
 }
 

@@ -34,9 +34,9 @@ public:
     // Empties the store for a new recording. The recording gets a block of its own: whoever still holds the old one
     // (a save, the recovery file's writer) reads it unchanged.
     void reset();
-    // Makes samples read from a file the recording, as if they had been recorded since `start`: the block becomes
-    // the store, and this state its one writer.
-    void adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start);
+    // Makes samples read from a file the recording, as if they had been recorded since `start`, with their integrity
+    // figures: the block becomes the store, and this state its one writer.
+    void adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start, const RecordingIntegrity &integrity);
 
     enum class Append { Stored, Full };
     // Stores (CZAS, ODLEGLOSC) as the next sample and advances the count and XX together. A full store keeps what

@@ -144,6 +144,11 @@ void OpeningTest::openedFileIsTheRecording() {
     QCOMPARE(series->count(), 1000);
     QCOMPARE(series->x(999), 999.0);
     QCOMPARE(series->copiedCount(), 0);
+    // Its integrity figures are those of the rows, as if recorded: 10 ms steps, no gap.
+    const IntegrityFigures figures = state.integrity().figures();
+    QCOMPARE(figures.samples, 1000);
+    QCOMPARE(figures.gaps, 0);
+    QVERIFY(figures.framesPerSecond && qAbs(*figures.framesPerSecond - 100.0) < 1.0);
     QTRY_COMPARE(windows.in1<QLineEdit>("Edit5")->text(), QString::number(200 + 999 % 700));
     QTRY_COMPARE(windows.in1<QLineEdit>("Edit8")->text(), QString::number(5000 + 9990));
     // Nothing is unsaved, and no recovery file protects what a file holds: closing asks nothing.

@@ -29,6 +29,16 @@ public:
         shared.AddStored(x, state.samples(), state.T1);
         copied.Add(x, distance);
     }
+    // Samples stored, then plotted all at once as the main window plots a file it opened.
+    void open(const std::vector<qint32> &distances) {
+        const qint32 first = state.T1 + 1;
+        const qint32 x = state.XX;
+        for (const qint32 distance : distances)
+            store(distance);
+        shared.AddStored(x, state.samples(), first, qint32(distances.size()));
+        for (std::size_t i = 0; i < distances.size(); ++i)
+            copied.Add(x + double(i), distances[i]);
+    }
     // A sample stored but not plotted.
     void store(qint32 distance) {
         state.CZAS = 1000 + state.T1;
@@ -119,6 +129,16 @@ void ChartSeriesTest::sharedPointsReadBackAsAdded_data() {
             if (k % 50 == 13) // zeros with a sign
                 t.add(-0.0, -0.0);
         }
+    });
+    QTest::newRow("a file opened, then more recorded") << Script([](TwinSeries &t) {
+        t.clear();
+        std::vector<qint32> distances;
+        for (int k = 0; k < 5000; ++k)
+            distances.push_back(300 + k * 13 % 977);
+        t.open(distances);
+        t.markGap();
+        for (int k = 0; k < 100; ++k)
+            t.record(50 + k);
     });
     QTest::newRow("samples stored but not plotted") << Script([](TwinSeries &t) {
         for (int k = 0; k < 300; ++k) {
