@@ -2,8 +2,11 @@
 
 #include <QString>
 
-class QMimeData;
+#include <functional>
 
-// The file that a drag carries, when it carries exactly one local file; empty otherwise (text, several files, a link
-// to a web page), which the windows then do not take.
-QString droppedFile(const QMimeData *data);
+class QWidget;
+
+// Lets a window take a file dropped onto it: a drag that carries exactly one local file is accepted (text, several
+// files, a link to a web page are not), and `take` runs with the file's path once control is back in the event loop,
+// not inside the drop, whose questions and dialogs would hold the dragging program meanwhile.
+void acceptFileDrops(QWidget *window, std::function<void(const QString &path)> take);

@@ -21,8 +21,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -76,7 +74,7 @@ TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
       SaveDialog1(newMeasurementFileDialog(this)), m_state(storeCapacity) {
     setupUi(this);
     // A saved file dropped onto the window is opened.
-    setAcceptDrops(true);
+    acceptFileDrops(this, [this](const QString &path) { openDataFile(path); });
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
     // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
     // Windows style is a pixel more than its size hint.
@@ -203,20 +201,6 @@ void TForm1::closeEvent(QCloseEvent *event) {
     });
     if (m_closing == Closing::Ended)
         event->accept();
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent *event) {
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent *event) {
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Not inside the drop: its questions and dialogs would hold the dragging program's drop until they are answered.
-    QTimer::singleShot(0, this, [this, path] { runGuarded([&] { openDataFile(path); }); });
 }
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event) {

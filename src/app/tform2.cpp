@@ -5,8 +5,6 @@
 #include "integrity_line.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -27,7 +25,7 @@ constexpr int integrityIndent = 4;
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     setupUi(this);
-    setAcceptDrops(true);
+    acceptFileDrops(this, [this](const QString &path) { emit fileDropped(path); });
     // Designer keeps no position for a top-level window.
     move(685, 189);
 
@@ -66,20 +64,6 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent) {
 
 void TForm2::showFullRange() {
     Chart1->resetZoom();
-}
-
-void TForm2::dragEnterEvent(QDragEnterEvent *event) {
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm2::dropEvent(QDropEvent *event) {
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Not inside the drop: the opening asks questions, which would hold the dragging program's drop meanwhile.
-    QTimer::singleShot(0, this, [this, path] { emit fileDropped(path); });
 }
 
 void TForm2::showIntegrity(const RecordingIntegrity &integrity) {
