@@ -6,6 +6,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -184,7 +185,9 @@ RecoveredRecording readRecovery(QByteArrayView data) {
         return result;
     }
 
-    const auto samples = SampleBlock::create(RecordingState::capacity);
+    // Sized to what the file can hold: a leftover of a few samples should not cost a full store's block.
+    const qint64 fits = (data.size() - RecoveryFormat::headerSize) / sampleSize;
+    const auto samples = SampleBlock::create(qint32(std::min<qint64>(RecordingState::capacity, fits)));
     RecordScanner scanner(data);
     quint32 next = 1;
     bool anyRecord = false;
