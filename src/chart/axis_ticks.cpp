@@ -13,9 +13,18 @@ int decimalsOf(double step) {
     return std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
 }
 
+// 10^exponent as the nearest double, the value the decimal literal has. std::pow may miss it by an ulp (it does with
+// the Windows runtime), and a step a hair too long loses the tick at the end of the span.
+double powerOfTen(int exponent) {
+    double power = 1;
+    for (int i = 0; i < std::abs(exponent); ++i)
+        power *= 10;
+    return exponent < 0 ? 1 / power : power;
+}
+
 // The smallest of 1, 2, 5 and 10 times a power of ten that is at least `raw`, or the nearest of them with `nearest`.
 double roundStep(double raw, bool nearest) {
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double magnitude = powerOfTen(int(std::floor(std::log10(raw))));
     const double normalised = raw / magnitude;
     const double factor = nearest ? (normalised < 1.5 ? 1
                                      : normalised < 3 ? 2

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
@@ -461,11 +462,14 @@ void ChartWidgetTest::readoutNamesTheSampleUnderThePointer() {
     // Sample 601 lies at x 600, 6 s into the recording, with the device clock at 11 s.
     const ChartTransform t = chart.transform();
     const QPoint pointer(int(t.column(axis == XAxis::SampleNumber ? 600 : 6)), t.plotRect().center().y());
-    // A move to where the pointer was already is no move: come from elsewhere.
-    QTest::mouseMove(&chart, t.plotRect().topLeft());
-    QTest::mouseMove(&chart, pointer);
-    QTRY_VERIFY(readout->isVisible());
-    QCOMPARE(readout->text(), QStringLiteral("sample 601\ndevice time 0:00:11.000\ndistance 100"));
+    // A move to where the pointer was already is no move: come from elsewhere. The system's own pointer goes along,
+    // or on Windows it reports where it really is and the readout follows that; its moves arrive when they arrive.
+    for (const QPoint to : {t.plotRect().topLeft(), pointer}) {
+        QCursor::setPos(chart.mapToGlobal(to));
+        QTest::mouseMove(&chart, to);
+    }
+    QTRY_COMPARE(readout->text(), QStringLiteral("sample 601\ndevice time 0:00:11.000\ndistance 100"));
+    QVERIFY(readout->isVisible());
     QVERIFY(!readout->geometry().contains(pointer));
 
     QEvent leave(QEvent::Leave);
