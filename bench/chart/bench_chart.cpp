@@ -1,5 +1,7 @@
 // Repaint time of the chart against one polyline through every point, the cost of appending, and memory: for points
-// that refer to a recording's stored samples, as the chart window plots them, and for points the series keeps itself.
+// that refer to a recording's stored samples, as the chart window plots them (against the sample number and against
+// the device time, with the time the readout takes to find the sample under the pointer), and for points the series
+// keeps itself.
 #include "chart_widget.h"
 #include "recording_state.h"
 
@@ -40,13 +42,14 @@ void fill(LineSeries *series, qsizetype count, quint32 seed) {
 }
 
 // The same distances stored as a recording stores them, and plotted the way the main window plots a stored sample.
+// The device clock restarts every million samples.
 void fillFromRecording(LineSeries *series, RecordingState &state, qsizetype count, quint32 seed) {
     QRandomGenerator random(seed);
     int distance = 1000;
     state.reset();
     for (qsizetype i = 0; i < count; ++i) {
         distance = std::clamp(distance + int(random.bounded(21)) - 10, 10, 5000);
-        state.CZAS = 1000 + qint32(i);
+        state.CZAS = 1000 + qint32(i % 1'000'000);
         state.ODLEGLOSC = random.bounded(100000) == 0 ? distance * 3 : distance;
         const qint32 x = state.XX;
         state.appendSample();
@@ -74,6 +77,20 @@ QPolygonF pixelsOf(const LineSeries &series, const ChartTransform &t) {
         polygon.append(QPointF(plot.left() + (series.x(i) - r.xMin) * t.xScale(),
                                plot.bottom() - (series.y(i) - r.yMin) * t.yScale()));
     return polygon;
+}
+
+// The readout's look-up of the stored point nearest to an x, over the whole range of the axis.
+double nearestLookupNs(const ChartWidget &chart, const LineSeries &series) {
+    const ChartRange range = chart.fullRange();
+    QRandomGenerator random(3);
+    constexpr int lookups = 100'000;
+    qsizetype found = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < lookups; ++i)
+        found += *series.nearestStored(range.xMin + random.generateDouble() * (range.xMax - range.xMin), chart.xAxis());
+    const double ns = double(timer.nsecsElapsed()) / lookups;
+    return found > 0 ? ns : -1;
 }
 
 double appendMillionMs() {
@@ -113,8 +130,15 @@ int main(int argc, char *argv[]) {
             fillFromRecording(series, state, count, 2);
             const double appendNs = double(fillTime.nsecsElapsed()) / double(count);
             const double chartMs = medianMs(9, [&] { chart.render(&image); });
-            std::printf("recorded points=%lld chart_ms=%.3f append_ns=%.1f peak_rss_mb=%.1f\n",
-                        static_cast<long long>(count), chartMs, appendNs, peakRssMb());
+            const double sampleLookupNs = nearestLookupNs(chart, *series);
+            chart.setXAxis(XAxis::DeviceTime);
+            const double timeChartMs = medianMs(9, [&] { chart.render(&image); });
+            const double timeLookupNs = nearestLookupNs(chart, *series);
+            chart.setXAxis(XAxis::SampleNumber);
+            std::printf("recorded points=%lld chart_ms=%.3f device_time_chart_ms=%.3f nearest_ns=%.0f "
+                        "device_time_nearest_ns=%.0f append_ns=%.1f peak_rss_mb=%.1f\n",
+                        static_cast<long long>(count), chartMs, timeChartMs, sampleLookupNs, timeLookupNs, appendNs,
+                        peakRssMb());
             std::fflush(stdout);
         }
         series->Clear();

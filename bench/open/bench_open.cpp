@@ -185,7 +185,7 @@ private:
 };
 
 struct WorkerRead {
-    MeasurementReadProgress progress;
+    JobProgress progress;
     MeasurementReadResult result;
     QThread *thread = nullptr;
 };
@@ -208,8 +208,7 @@ void readOnWorker(const QString &path, int cancelAfterMs) {
             return;
         lastPrinted = ms;
         std::printf("  t=%.1fs %lld of about %lld rows read\n", double(ms) / 1000,
-                    static_cast<long long>(read.progress.rowsRead()),
-                    static_cast<long long>(read.progress.expectedRows()));
+                    static_cast<long long>(read.progress.done()), static_cast<long long>(read.progress.total()));
         std::fflush(stdout);
     });
     sampler.start(100);
@@ -229,7 +228,7 @@ void readOnWorker(const QString &path, int cancelAfterMs) {
                                    ? QByteArrayLiteral("cancelled")
                                    : read.result.message.toLocal8Bit();
     std::printf("slow disk: outcome=%s rows=%d rows_seen=%lld seconds=%.3f longest_tick_gap_ms=%lld",
-                outcome.constData(), read.result.rows, static_cast<long long>(read.progress.rowsRead()),
+                outcome.constData(), read.result.rows, static_cast<long long>(read.progress.done()),
                 double(endNs) / 1e9, static_cast<long long>(gaps.longestMs()));
     if (cancelledAtNs >= 0)
         std::printf(" cancel_after_s=%.3f cancel_to_return_ms=%.1f", double(cancelledAtNs) / 1e9,

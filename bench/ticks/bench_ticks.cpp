@@ -2,9 +2,10 @@
 // shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device streams frames. The cost
 // of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording. Beside
 // it, how late the distance field shows the newest sample, how often the main window paints, and what the repaints of
-// each window take of a tick.
+// each window take of a tick. Last, the share of a stored sample's cost that keeps the recording's integrity figures.
 // Prints numbers; never fails.
 #include "pty_device.h"
+#include "recording_integrity.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
@@ -327,5 +328,16 @@ int main(int argc, char *argv[]) {
                     m.cpuSeconds / m.seconds * 1e3);
         std::fflush(stdout);
     }
+
+    // The integrity bookkeeping of the million samples stored last (a device clock 1 ms a step), taken in again.
+    std::vector<double> integrityNs;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        const IntegrityFigures figures =
+            RecordingIntegrity::over(form1.recording().samples(), form1.recording().T1).figures();
+        integrityNs.push_back(double(clock.nsecsElapsed()) / double(std::max<qint64>(1, figures.samples)));
+    }
+    std::printf("integrity_ns_per_sample=%.1f\n", median(integrityNs));
     return 0;
 }

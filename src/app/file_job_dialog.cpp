@@ -79,6 +79,7 @@ void FileJobDialog::reject() {
 void FileJobDialog::showProgress() {
     const qint64 done = m_job.done();
     m_progressLabel->setText(m_progressText.arg(done).arg(m_job.total()));
+    m_bar->setMaximum(int(m_job.total()));
     m_bar->setValue(int(done));
 }
 

@@ -28,6 +28,7 @@ int main(int argc, char *argv[]) {
         Form2 = form2.get();
         form3 = std::make_unique<TForm3>();
         Form3 = form3.get();
+        connectWindows(*form1, *form2);
         created = true;
     });
     if (!created)

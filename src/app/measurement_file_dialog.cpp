@@ -14,3 +14,12 @@ QFileDialog *newMeasurementFileDialog(QWidget *parent) {
     dialog->selectFile(QStringLiteral("vorn_data.csv"));
     return dialog;
 }
+
+QFileDialog *newOpenMeasurementFileDialog(QWidget *parent) {
+    auto *dialog = new QFileDialog(parent, QStringLiteral("Open data file"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({QStringLiteral("Measurement files (*.csv)"), QStringLiteral("All files (*)")});
+    startInWritableFolder(*dialog);
+    return dialog;
+}

@@ -1,11 +1,13 @@
 #include "tform1.h"
 
 #include "designed_typeface.h"
+#include "dropped_file.h"
 #include "error_box.h"
 #include "export_job.h"
 #include "file_job_dialog.h"
 #include "handler_guard.h"
 #include "measurement_file_dialog.h"
+#include "measurement_read_job.h"
 #include "notice_box.h"
 #include "readout_fields.h"
 #include "recovery_folder.h"
@@ -20,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -28,6 +31,11 @@
 #include <utility>
 
 TForm1 *Form1 = nullptr;
+
+void connectWindows(TForm1 &main, TForm2 &chart) {
+    QObject::connect(&chart, &TForm2::fileDropped, &main,
+                     [&main](const QString &path) { runGuarded([&] { main.openDataFile(path); }); });
+}
 
 namespace {
 
@@ -65,6 +73,8 @@ TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
     : QMainWindow(parent), SerialPort1(new TSerialPort(this)), Timer1(new TickTimer(this)),
       SaveDialog1(newMeasurementFileDialog(this)), m_state(storeCapacity) {
     setupUi(this);
+    // A saved file dropped onto the window is opened.
+    acceptFileDrops(this, [this](const QString &path) { openDataFile(path); });
     // Designer keeps only a top-level window's size. The layout's height counts the menu bar; the client area
     // below it is 1221 x 465. The window gives the menu bar its height for the window's width, which under the
     // Windows style is a pixel more than its size hint.
@@ -140,6 +150,7 @@ void TForm1::connectHandlers() {
     connectGuarded(MenuItem8, &QAction::triggered, this, &TForm1::MenuItem8Click);
     connectGuarded(MenuItem9, &QAction::triggered, this, &TForm1::MenuItem9Click);
     connectGuarded(MenuItem11, &QAction::triggered, this, &TForm1::MenuItem11Click);
+    connectGuarded(MenuItem12, &QAction::triggered, this, &TForm1::MenuItem12Click);
     connectGuarded(Timer1, &TickTimer::timeout, this, &TForm1::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     // The byte stream of one connection ends with it; Start, Stop and Clear leave it running.
@@ -168,14 +179,18 @@ void TForm1::closeEvent(QCloseEvent *event) {
         case Closing::No:
             break;
         case Closing::AfterSave:
-        case Closing::AfterCancelledSave:
-            // Closing goes on once the save has ended; meanwhile its progress shows what it waits for.
-            m_saveProgress->bringForward();
+        case Closing::AfterCancelledJob:
+            // Closing goes on once the job has ended; meanwhile its progress shows what it waits for.
+            (m_save ? m_saveProgress : m_openProgress)->bringForward();
             return;
         default:
             return;
         }
-        if (!m_save) {
+        if (m_open) {
+            // Nothing of a file being read is at stake: the reading stops, and closing goes on when it has.
+            m_open->cancel();
+            m_closing = Closing::AfterCancelledJob;
+        } else if (!m_save) {
             continueClosing();
         } else if (m_save->isDone()) {
             // The file is in place and the save's end is on its way: closing follows it as after any save.
@@ -275,6 +290,121 @@ void TForm1::MenuItem11Click() {
     Button2->click();
 }
 
+void TForm1::MenuItem12Click() {
+    openDataFile(QString());
+}
+
+void TForm1::openDataFile(const QString &path) {
+    // One file job at a time, and none while closing.
+    if (m_save || m_open) {
+        (m_save ? m_saveProgress : m_openProgress)->bringForward();
+        return;
+    }
+    if (m_closing != Closing::No || m_opening != Opening::No)
+        return;
+    if (Timer1->isActive()) {
+        QMessageBox question(QMessageBox::Question, ErrorBox::title(),
+                             QStringLiteral("The recording is running. Stop it and open a data file?"),
+                             QMessageBox::NoButton, this);
+        QPushButton *stopAndOpen = question.addButton(QStringLiteral("&Stop and open"), QMessageBox::AcceptRole);
+        question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(stopAndOpen);
+        question.exec();
+        if (question.clickedButton() != stopAndOpen)
+            return;
+        stopRecording();
+    }
+    m_openPath = path;
+    m_openDiscards = false;
+    continueOpening();
+}
+
+void TForm1::continueOpening() {
+    if (m_unsavedSamples) {
+        m_opening = Opening::Asking;
+        QMessageBox question(QMessageBox::Question, ErrorBox::title(),
+                             QStringLiteral("Samples recorded since the last save have not been saved to a file.\nSave "
+                                            "them before opening a data file?"),
+                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        question.setDefaultButton(QMessageBox::Save);
+        switch (question.exec()) {
+        case QMessageBox::Save:
+            m_opening = saveSamples() ? Opening::AfterSave : Opening::No;
+            return;
+        case QMessageBox::Discard:
+            // They go only once the file has been read: a refused file leaves the recording as it was.
+            m_openDiscards = true;
+            break;
+        default:
+            m_opening = Opening::No;
+            return;
+        }
+    }
+    m_opening = Opening::No;
+    QString path = m_openPath;
+    if (path.isEmpty()) {
+        const std::unique_ptr<QFileDialog> dialog(newOpenMeasurementFileDialog(this));
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return;
+        path = dialog->selectedFiles().constFirst();
+    }
+    m_openReplaces = m_state.snapshot();
+    m_open = new MeasurementReadJob(path, m_state.storeCapacity(), this);
+    m_open->setStepHookForTesting(m_fileJobHook);
+    m_openProgress = new FileJobDialog(*m_open, QStringLiteral("Opening %1").arg(QDir::toNativeSeparators(path)),
+                                       QStringLiteral("%1 of about %2 rows read"), this);
+    m_openProgress->setObjectName(QStringLiteral("OpenProgressDialog"));
+    connect(m_open, &FileJob::finished, this, [this] { runGuarded([this] { openEnded(); }); });
+    m_open->start();
+}
+
+void TForm1::openEnded() {
+    MeasurementReadJob *job = std::exchange(m_open, nullptr);
+    job->deleteLater();
+    delete std::exchange(m_openProgress, nullptr);
+    MeasurementReadJob::Outcome &outcome = job->outcome();
+    MeasurementReadResult &result = outcome.read;
+    const SampleSnapshot replaced = std::exchange(m_openReplaces, {});
+    const bool recordedMeanwhile = m_state.samples() != replaced.block || m_state.T1 != replaced.count;
+    if (result.outcome == MeasurementReadResult::Outcome::Refused) {
+        ErrorBox::report(QFileInfo(job->path()).fileName() % QLatin1String(": ") % result.message);
+    } else if (result.ok() && recordedMeanwhile) {
+        // A recording was started while the file was read: its samples are not given up for the file.
+        ErrorBox::report(QStringLiteral("%1 was not opened: a recording began while it was read")
+                             .arg(QFileInfo(job->path()).fileName()));
+    } else if (result.ok()) {
+        adoptOpenedRecording(outcome);
+    }
+    if (m_closing == Closing::AfterCancelledJob) {
+        m_closing = Closing::No;
+        continueClosing();
+    }
+}
+
+void TForm1::adoptOpenedRecording(MeasurementReadJob::Outcome &outcome) {
+    MeasurementReadResult &opened = outcome.read;
+    // The samples shown before are saved, or the user discarded them for this file.
+    if (m_openDiscards)
+        m_recovery->discard();
+    // The file is their safe place: no recovery file is written for them.
+    m_recovery->follow(nullptr);
+    const std::shared_ptr<SampleBlock> samples = opened.samples;
+    m_state.adopt(std::move(opened.samples), opened.start, outcome.integrity);
+    m_unsavedSamples = false;
+    Form2->Chart1LineSeries1->Clear();
+    Form2->Chart1BarSeries1->Clear();
+    Form2->Chart1LineSeries1->AddStored(0, samples, 1, opened.rows);
+    Form2->showFullRange();
+    Form2->showIntegrity(m_state.integrity());
+    // The readout shows the last sample, as if it had just arrived.
+    m_state.CZAS = m_state.TIME[opened.rows];
+    m_state.ODLEGLOSC = m_state.PERIODARRAY[opened.rows];
+    m_state.PERIOD = QByteArray::number(m_state.ODLEGLOSC);
+    m_state.TIME1 = QByteArray::number(m_state.CZAS);
+    m_state.splitDeviceTime();
+    m_readout->noteRead(m_state, true);
+}
+
 void TForm1::TrackBar1Change() {
     Timer1->setInterval(TrackBar1->value());
     Edit7->setText(QString::number(TrackBar1->value()));
@@ -287,6 +417,8 @@ void TForm1::Timer1Timer() {
     if (accepted) {
         m_state.splitDeviceTime();
         storeAcceptedSample();
+    } else {
+        countRejectedRead();
     }
     // The fields show it when the screen can: a sample stored now is on the screen within one refresh.
     m_readout->noteRead(m_state, accepted);
@@ -303,6 +435,7 @@ void TForm1::storeAcceptedSample() {
     if (m_state.appendSample() == RecordingState::Append::Stored) {
         // The point refers to the stored sample instead of keeping a copy of it, so a full store is not held twice.
         Form2->Chart1LineSeries1->AddStored(x, m_state.samples(), m_state.T1);
+        Form2->showIntegrity(m_state.integrity());
         m_unsavedSamples = true;
         return;
     }
@@ -313,6 +446,13 @@ void TForm1::storeAcceptedSample() {
                        .arg(m_state.storeCapacity()),
                    QStringLiteral("StoreFullNotice"));
     }
+}
+
+void TForm1::countRejectedRead() {
+    if (!m_acquisition.rejected())
+        return;
+    m_state.countRejectedRead();
+    Form2->showIntegrity(m_state.integrity());
 }
 
 void TForm1::setRecording(bool on) {
@@ -336,6 +476,7 @@ void TForm1::resetRecording() {
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();
     Form2->Chart1LineSeries1->Add(0, 0);
+    Form2->showIntegrity(m_state.integrity());
 }
 
 bool TForm1::saveSamples() {
@@ -368,8 +509,8 @@ void TForm1::saveEnded() {
     // Closing that waited for this save goes on after a success, and after a cancellation it asked for; a failure, or
     // a stop in the progress dialog, keeps the program open. A question of closing that is open settles it itself.
     const bool closingGoesOn =
-        m_closing == Closing::AfterCancelledSave || (m_closing == Closing::AfterSave && result.ok());
-    if (m_closing == Closing::AfterSave || m_closing == Closing::AfterCancelledSave)
+        m_closing == Closing::AfterCancelledJob || (m_closing == Closing::AfterSave && result.ok());
+    if (m_closing == Closing::AfterSave || m_closing == Closing::AfterCancelledJob)
         m_closing = Closing::No;
     // Samples stored since the save command, or a new recording with samples, are still unsaved.
     if (result.ok() && job->writes(m_state.snapshot()))
@@ -377,6 +518,12 @@ void TForm1::saveEnded() {
     reportSaveOutcome(this, job->path(), result);
     if (closingGoesOn)
         continueClosing();
+    // Opening that waited for this save goes on once the samples are safe.
+    if (m_opening == Opening::AfterSave) {
+        m_opening = Opening::No;
+        if (result.ok())
+            continueOpening();
+    }
 }
 
 void TForm1::continueClosing() {
@@ -426,7 +573,7 @@ void TForm1::askAboutRunningSave() {
         continueClosing();
     } else if (answer == cancel) {
         m_save->cancel();
-        m_closing = Closing::AfterCancelledSave;
+        m_closing = Closing::AfterCancelledJob;
     } else {
         m_closing = Closing::AfterSave;
     }
@@ -443,6 +590,8 @@ void TForm1::endRun() {
 // The samples before and after the loss stay one recording; only the chart shows where it was interrupted.
 void TForm1::showDeviceLost(const QString &device) {
     Form2->Chart1LineSeries1->markGap();
+    m_state.countDeviceLoss();
+    Form2->showIntegrity(m_state.integrity());
     m_recovery->markGap(m_state.T1 + 1);
     m_deviceNotice.deviceLost(device, QTime::currentTime(), Timer1->isActive());
 }

@@ -3,6 +3,7 @@
 #include "acquisition_step.h"
 #include "device_notice.h"
 #include "file_job.h"
+#include "measurement_read_job.h"
 #include "recording_state.h"
 #include "recovery_writer.h"
 #include "ui_tform1.h"
@@ -32,6 +33,9 @@ public:
     void storeSample(qint32 deviceTime, qint32 distance);
     // Lets a test hold the window's file jobs part way: each job started from now on runs the hook at its steps.
     void setFileJobHookForTesting(FileJob::StepHook hook) { m_fileJobHook = std::move(hook); }
+    // Opens a saved measurement file as the recording, as the menu command does, with `path` chosen already (a file
+    // dropped onto a window).
+    void openDataFile(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -54,6 +58,7 @@ private:
     void MenuItem8Click();
     void MenuItem9Click();
     void MenuItem11Click();
+    void MenuItem12Click();
     void Timer1Timer();
     void TrackBar1Change();
 
@@ -63,6 +68,7 @@ private:
     void setRecording(bool on);
     void resetRecording();
     void storeAcceptedSample();
+    void countRejectedRead();
     // Stops the recording, as Stop does.
     void stopRecording();
     // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in
@@ -75,6 +81,12 @@ private:
     void continueClosing();
     // Closing while a save runs: wait for it, cancel it, or keep the program open.
     void askAboutRunningSave();
+    // The one step of opening a file, taken when the user asks and again when a save that opening waits for has
+    // ended: the samples shown are saved or discarded first, then the file is read.
+    void continueOpening();
+    // Runs on this thread once the reading is done: the file becomes the recording, or the recording stays as it was.
+    void openEnded();
+    void adoptOpenedRecording(MeasurementReadJob::Outcome &outcome);
     // The one way out of the run once closing is settled. Whatever must go with the run (a recovery file of the
     // recording) goes here.
     void endRun();
@@ -93,11 +105,22 @@ private:
     // The save being written, and its progress dialog; null while none runs. One save at a time.
     ExportJob *m_save = nullptr;
     FileJobDialog *m_saveProgress = nullptr;
+    // The file being read, and its progress dialog; null while none is read.
+    MeasurementReadJob *m_open = nullptr;
+    FileJobDialog *m_openProgress = nullptr;
     FileJob::StepHook m_fileJobHook;
+    // Where opening a file stands: the path to open (empty: ask for it), whether the samples shown were discarded for
+    // it, and whether it waits for the save of those samples.
+    QString m_openPath;
+    bool m_openDiscards = false;
+    // The recording the file is to replace: if another one begins while the file is read, the file gives way.
+    SampleSnapshot m_openReplaces;
+    enum class Opening { No, Asking, AfterSave };
+    Opening m_opening = Opening::No;
     // Where closing stands. While a question of closing is open it is Asking; a save the user chose to wait for
     // (or that the close question started) ends in continueClosing() if it succeeded, one that was cancelled to close
     // in any case; Ended once the run is over.
-    enum class Closing { No, Asking, AfterSave, AfterCancelledSave, Ended };
+    enum class Closing { No, Asking, AfterSave, AfterCancelledJob, Ended };
     Closing m_closing = Closing::No;
     DeviceNotice m_deviceNotice{this};
     // Written as the samples arrive, so that a crash loses at most the last moments of the recording.
@@ -105,3 +128,8 @@ private:
 };
 
 extern TForm1 *Form1;
+
+class TForm2;
+
+// What the windows tell each other once they all exist: the main window opens a file dropped onto the chart window.
+void connectWindows(TForm1 &main, TForm2 &chart);

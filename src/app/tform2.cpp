@@ -1,8 +1,12 @@
 #include "tform2.h"
 
+#include "dropped_file.h"
 #include "handler_guard.h"
+#include "integrity_line.h"
 
 #include <QCloseEvent>
+#include <QLabel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -12,11 +16,16 @@ namespace {
 
 // The empty strip the window keeps left of the chart.
 constexpr int chartLeftGap = 50;
+// A line that changed more often could not be read anyway, and each change costs a layout of its text.
+constexpr int integrityRefreshMs = 250;
+// Where the integrity line's text begins, from the chart's left edge.
+constexpr int integrityIndent = 4;
 
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     setupUi(this);
+    acceptFileDrops(this, [this](const QString &path) { emit fileDropped(path); });
     // Designer keeps no position for a top-level window.
     move(685, 189);
 
@@ -37,7 +46,36 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     Chart1BarSeries1 = Chart1->addBarSeries();
     Chart1BarSeries1->setFillColor(QColor(255, 0, 0));
 
+    // Over the chart's top edge, which the chart keeps free of the plot for it: the window's own geometry stays as
+    // designed. A label, so that screen readers read it.
+    m_integrityLine = new QLabel(this);
+    m_integrityLine->setObjectName(QStringLiteral("IntegrityLine"));
+    m_integrityLine->setIndent(integrityIndent);
+    // Clicks and drags over it are the chart's.
+    m_integrityLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_integrityLine->setText(integrityLine(IntegrityFigures{}));
+    m_integrityLine->raise();
+    m_integrityRefresh.setSingleShot(true);
+    m_integrityRefresh.setInterval(integrityRefreshMs);
+    connect(&m_integrityRefresh, &QTimer::timeout, this, [this] { runGuarded([this] { refreshIntegrityLine(); }); });
+
     FormCreate();
+}
+
+void TForm2::showFullRange() {
+    Chart1->resetZoom();
+}
+
+void TForm2::showIntegrity(const RecordingIntegrity &integrity) {
+    m_integrity = &integrity;
+    if (!m_integrityRefresh.isActive())
+        m_integrityRefresh.start();
+}
+
+void TForm2::refreshIntegrityLine() {
+    const QString text = integrityLine(m_integrity->figures());
+    if (text != m_integrityLine->text())
+        m_integrityLine->setText(text);
 }
 
 void TForm2::closeEvent(QCloseEvent *event) {
@@ -63,6 +101,9 @@ void TForm2::FormClose() {
 void TForm2::FormResize() {
     const int chartWidth = std::max(0, width() - chartLeftGap);
     Chart1->setGeometry(width() - chartWidth, 0, chartWidth, height());
+    const int lineHeight = m_integrityLine->sizeHint().height();
+    m_integrityLine->setGeometry(Chart1->x(), 0, chartWidth, lineHeight);
+    Chart1->setTopMargin(lineHeight);
 }
 
 // The series' own markers are replaced by these, which draw nothing: the line stays bare.

@@ -22,6 +22,37 @@ template <typename Predicate> qsizetype partitionPoint(qsizetype begin, qsizetyp
     return begin;
 }
 
+// The same, searched outward from `guess`, with `holds` known to be true before `begin`: O(log d) for a guess d points
+// off. A good guess saves most of the look-ups of a plain bisection, which matters where each one reads memory far
+// from the last, as the device times of a long recording are.
+template <typename Predicate>
+qsizetype partitionPointNear(qsizetype begin, qsizetype end, qsizetype guess, Predicate holds) {
+    guess = std::clamp(guess, begin, end);
+    qsizetype step = 1;
+    if (guess < end && holds(guess)) {
+        while (guess + step < end && holds(guess + step)) {
+            guess += step;
+            step *= 2;
+        }
+        return partitionPoint(guess + 1, std::min(guess + step, end), holds);
+    }
+    while (guess - step >= begin && !holds(guess - step)) {
+        guess -= step;
+        step *= 2;
+    }
+    return partitionPoint(std::max(begin, guess - step + 1), guess, holds);
+}
+
+// Where among points [begin, end), whose x runs evenly from firstX to lastX, the x `at` would lie.
+qsizetype interpolatedIndex(qsizetype begin, qsizetype end, double firstX, double lastX, double at) {
+    const double share = (at - firstX) / (lastX - firstX);
+    if (!(share > 0))
+        return begin;
+    if (!(share < 1))
+        return end;
+    return begin + qsizetype(share * double(end - 1 - begin));
+}
+
 QPen cosmeticPen(const QColor &color) {
     QPen pen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
@@ -139,6 +170,23 @@ qsizetype ChartSeries::AddStored(double x, const std::shared_ptr<const SampleBlo
     return index;
 }
 
+void ChartSeries::AddStored(double firstX, const std::shared_ptr<const SampleBlock> &block, qint32 first,
+                            qint32 count) {
+    if (count <= 0)
+        return;
+    // The points lie one apart in x, so they extend one run and one stretch; only the first can begin a run or a gap.
+    const std::span<const qint32> distances = block->distances(first, count);
+    notePoint(firstX, distances[0]);
+    storeReference(firstX, block, first);
+    const auto [lowest, highest] = std::minmax_element(distances.begin(), distances.end());
+    m_bounds = {m_bounds.xMin, std::max(m_bounds.xMax, firstX + count - 1), std::min(m_bounds.yMin, double(*lowest)),
+                std::max(m_bounds.yMax, double(*highest))};
+    m_lastX = firstX + count - 1;
+    m_stretches.back().shared->extend(count - 1);
+    m_count += count - 1;
+    requestRepaint();
+}
+
 void ChartSeries::notePoint(double x, double y) {
     const qsizetype index = count();
     if (index == 0) {
@@ -194,10 +242,76 @@ MinMax ChartSeries::yRange(qsizetype begin, qsizetype end) const {
     return extremes;
 }
 
-std::optional<ChartRange> ChartSeries::bounds() const {
-    if (count() == 0)
-        return std::nullopt;
-    return m_bounds;
+std::optional<ChartRange> ChartSeries::bounds(XAxis axis) const {
+    if (axis == XAxis::SampleNumber) {
+        if (count() == 0)
+            return std::nullopt;
+        return m_bounds;
+    }
+    std::optional<ChartRange> all;
+    for (const Stretch &s : m_stretches) {
+        if (!s.shared)
+            continue;
+        const SharedPoints &points = *s.shared;
+        const MinMax ys = points.yRange(0, points.count());
+        const ChartRange stretch{points.deviceSeconds(0), points.deviceSeconds(points.count() - 1), ys.min, ys.max};
+        all = all ? united(*all, stretch) : stretch;
+    }
+    return all;
+}
+
+std::optional<qsizetype> ChartSeries::nearestStored(double x, XAxis axis) const {
+    std::optional<qsizetype> nearest;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const Stretch &s : m_stretches) {
+        if (!s.shared)
+            continue;
+        const SharedPoints &points = *s.shared;
+        const auto xAt = [&](qsizetype j) {
+            return axis == XAxis::SampleNumber ? points.x(j) : points.deviceSeconds(j);
+        };
+        const qsizetype last = points.count() - 1;
+        const qsizetype after =
+            partitionPointNear(0, points.count(), interpolatedIndex(0, last + 1, xAt(0), xAt(last), x),
+                               [&](qsizetype j) { return xAt(j) < x; });
+        for (const qsizetype j : {after - 1, after}) {
+            if (j < 0 || j >= points.count())
+                continue;
+            const double distance = std::abs(xAt(j) - x);
+            if (distance < nearestDistance) {
+                nearestDistance = distance;
+                nearest = s.begin + j;
+            }
+        }
+    }
+    return nearest;
+}
+
+void ChartSeries::forEachRun(XAxis axis, const std::function<void(qsizetype, qsizetype, bool)> &visit) const {
+    auto nextGap = m_gapStarts.begin();
+    const auto gapBeginsAt = [&](qsizetype index) {
+        nextGap = std::lower_bound(nextGap, m_gapStarts.end(), index);
+        return nextGap != m_gapStarts.end() && *nextGap == index;
+    };
+    if (axis == XAxis::SampleNumber) {
+        for (qsizetype run = 0; run < runCount(); ++run)
+            visit(runBegin(run), runEnd(run), run > 0 && !gapBeginsAt(runBegin(run)));
+        return;
+    }
+    qsizetype previousEnd = -1;
+    for (const Stretch &s : m_stretches) {
+        if (!s.shared)
+            continue;
+        const qsizetype end = s.begin + s.shared->count();
+        for (qsizetype begin = s.begin; begin < end;) {
+            const bool joined = begin == previousEnd && !gapBeginsAt(begin);
+            const auto nextGapAfter = std::upper_bound(m_gapStarts.begin(), m_gapStarts.end(), begin);
+            const qsizetype runEnd = nextGapAfter != m_gapStarts.end() ? std::min(*nextGapAfter, end) : end;
+            visit(begin, runEnd, joined);
+            previousEnd = runEnd;
+            begin = runEnd;
+        }
+    }
 }
 
 void LineSeries::setLineColor(const QColor &color) {
@@ -217,36 +331,31 @@ void LineSeries::setMarkersVisible(bool visible) {
 // every point and every joining line at pixel resolution, at O(log n) per column of a dense run and O(1) per point
 // of a sparse one. Points left or right of the plot are grouped into one column beyond each edge, which is never
 // drawn itself but still joins its neighbours. A gap begins a run that is not joined to the one before.
-void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const {
+void LineSeries::draw(QPainter &painter, const ChartTransform &transform, XAxis axis) const {
     if (count() == 0)
         return;
     const QRect &plot = transform.plotRect();
     const double beforeLeft = plot.left() - 1.0;
     const double afterRight = plot.right() + 1.0;
-    const auto columnOf = [&](qsizetype i) { return std::clamp(transform.column(x(i)), beforeLeft, afterRight); };
-    const auto pixelOf = [&](qsizetype i) { return QPointF(transform.column(x(i)), transform.row(y(i))); };
+    const auto columnOf = [&](qsizetype i) {
+        return std::clamp(transform.column(xOn(axis, i)), beforeLeft, afterRight);
+    };
+    const auto pixelOf = [&](qsizetype i) { return QPointF(transform.column(xOn(axis, i)), transform.row(y(i))); };
 
     PixelLines pixels(plot);
     QPointF previousEnd;
-    bool joinPrevious = false;
-    auto nextGap = gapStarts().begin();
-    for (qsizetype run = 0; run < runCount(); ++run) {
-        const qsizetype end = runEnd(run);
-        if (nextGap != gapStarts().end() && *nextGap == runBegin(run)) {
-            joinPrevious = false;
-            ++nextGap;
-        }
-        for (qsizetype begin = runBegin(run); begin < end;) {
+    forEachRun(axis, [&](qsizetype runBegin, qsizetype end, bool joined) {
+        bool joinPrevious = joined;
+        const double firstX = xOn(axis, runBegin);
+        const double lastX = xOn(axis, end - 1);
+        for (qsizetype begin = runBegin; begin < end;) {
             const double column = columnOf(begin);
             const auto inColumn = [&](qsizetype i) { return columnOf(i) <= column; };
-            // Gallop, then bisect, for the end of the group.
-            qsizetype known = begin;
-            qsizetype step = 1;
-            while (known + step < end && inColumn(known + step)) {
-                known += step;
-                step *= 2;
-            }
-            const qsizetype groupEnd = partitionPoint(known + 1, std::min(known + step, end), inColumn);
+            // The group ends about where the run, if evenly spread, would cross into the next column.
+            const qsizetype guess = column >= afterRight
+                                        ? end
+                                        : interpolatedIndex(runBegin, end, firstX, lastX, transform.xAt(column + 0.5));
+            const qsizetype groupEnd = partitionPointNear(begin + 1, end, guess, inColumn);
 
             if (joinPrevious)
                 pixels.addLine(previousEnd, pixelOf(begin));
@@ -258,14 +367,14 @@ void LineSeries::draw(QPainter &painter, const ChartTransform &transform) const 
             joinPrevious = true;
             begin = groupEnd;
         }
-    }
-    drawGaps(painter, transform);
+    });
+    drawGaps(painter, transform, axis);
     painter.setPen(cosmeticPen(m_lineColor));
     pixels.draw(painter);
-    drawMarkers(painter, transform);
+    drawMarkers(painter, transform, axis);
 }
 
-void LineSeries::drawGaps(QPainter &painter, const ChartTransform &transform) const {
+void LineSeries::drawGaps(QPainter &painter, const ChartTransform &transform, XAxis axis) const {
     if (gapStarts().empty())
         return;
     const QRect &plot = transform.plotRect();
@@ -273,32 +382,36 @@ void LineSeries::drawGaps(QPainter &painter, const ChartTransform &transform) co
     pen.setStyle(Qt::DashLine);
     painter.setPen(pen);
     for (const qsizetype first : gapStarts()) {
-        const double column = transform.column((x(first - 1) + x(first)) / 2);
+        if (axis == XAxis::DeviceTime && !(storedSample(first - 1) && storedSample(first)))
+            continue;
+        const double column = transform.column((xOn(axis, first - 1) + xOn(axis, first)) / 2);
         if (column >= plot.left() && column <= plot.right())
             painter.drawLine(int(column), plot.top(), int(column), plot.bottom());
     }
 }
 
-void LineSeries::drawMarkers(QPainter &painter, const ChartTransform &transform) const {
+void LineSeries::drawMarkers(QPainter &painter, const ChartTransform &transform, XAxis axis) const {
     if (!m_markersVisible || !m_markerHandler)
         return;
     const ChartRange &view = transform.range();
     std::vector<std::pair<qsizetype, qsizetype>> visible;
     qsizetype total = 0;
-    for (qsizetype run = 0; run < runCount(); ++run) {
-        const qsizetype first =
-            partitionPoint(runBegin(run), runEnd(run), [&](qsizetype i) { return x(i) < view.xMin; });
-        const qsizetype last = partitionPoint(first, runEnd(run), [&](qsizetype i) { return x(i) <= view.xMax; });
-        total += last - first;
+    forEachRun(axis, [&](qsizetype begin, qsizetype end, bool) {
         if (total > maxMarkedPoints)
             return;
+        const qsizetype first = partitionPoint(begin, end, [&](qsizetype i) { return xOn(axis, i) < view.xMin; });
+        const qsizetype last = partitionPoint(first, end, [&](qsizetype i) { return xOn(axis, i) <= view.xMax; });
+        total += last - first;
         if (first < last)
             visible.emplace_back(first, last);
-    }
+    });
+    if (total > maxMarkedPoints)
+        return;
     for (const auto &[first, last] : visible) {
         for (qsizetype i = first; i < last; ++i) {
             if (y(i) >= view.yMin && y(i) <= view.yMax)
-                m_markerHandler(this, &painter, i, QPoint(int(transform.column(x(i))), int(transform.row(y(i)))));
+                m_markerHandler(this, &painter, i,
+                                QPoint(int(transform.column(xOn(axis, i))), int(transform.row(y(i)))));
         }
     }
 }
@@ -308,7 +421,7 @@ void BarSeries::setFillColor(const QColor &color) {
     requestRepaint();
 }
 
-void BarSeries::draw(QPainter &painter, const ChartTransform &transform) const {
+void BarSeries::draw(QPainter &painter, const ChartTransform &transform, XAxis axis) const {
     const QRect &plot = transform.plotRect();
     const ChartRange &view = transform.range();
     const auto clampColumn = [&](double c) { return int(std::clamp(c, plot.left() - 1.0, plot.right() + 1.0)); };
@@ -316,8 +429,11 @@ void BarSeries::draw(QPainter &painter, const ChartTransform &transform) const {
     constexpr double halfWidth = 0.35;
     const int baseline = clampRow(transform.row(std::clamp(0.0, view.yMin, view.yMax)));
     for (qsizetype i = 0; i < count(); ++i) {
-        const int left = clampColumn(transform.column(x(i) - halfWidth));
-        const int right = clampColumn(transform.column(x(i) + halfWidth));
+        if (axis == XAxis::DeviceTime && !storedSample(i))
+            continue;
+        const double middle = xOn(axis, i);
+        const int left = clampColumn(transform.column(middle - halfWidth));
+        const int right = clampColumn(transform.column(middle + halfWidth));
         const int top = clampRow(transform.row(y(i)));
         const QColor own = color(i);
         painter.fillRect(QRect(QPoint(left, std::min(top, baseline)), QPoint(right, std::max(top, baseline))),

@@ -4,6 +4,7 @@
 #include "chunked_array.h"
 #include "minmax_pyramid.h"
 #include "shared_points.h"
+#include "x_axis.h"
 
 #include <QColor>
 #include <QHash>
@@ -24,6 +25,9 @@ class QPainter;
 // A point is either a copy of the numbers given (Add) or a reference to a stored sample of a recording (AddStored),
 // whose distance is its y: the points of a long recording then cost next to nothing beyond the samples themselves.
 // Either way a point reads back exactly as it was added.
+//
+// On the device-time axis only the stored points are shown, each at the elapsed device time of its sample: a copied
+// point has no device time.
 class ChartSeries {
 public:
     virtual ~ChartSeries() = default;
@@ -38,6 +42,9 @@ public:
     // Appends the point (x, distance of sample `sample` of `block`) as a reference to the sample, which must be
     // published, and asks the chart for a repaint; returns the point's index. x is a whole number, as a sample's x is.
     qsizetype AddStored(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample);
+    // Appends samples first..first+count-1 of `block` the same way, at x = firstX, firstX + 1, ..., with one request
+    // for a repaint: a recording read from a file.
+    void AddStored(double firstX, const std::shared_ptr<const SampleBlock> &block, qint32 first, qint32 count);
     // The next point appended begins after a gap: a line series does not join it to the point before and marks the
     // gap instead. Nothing to mark on an empty series; Clear forgets every gap.
     void markGap();
@@ -56,14 +63,37 @@ public:
     QString label(qsizetype index) const { return m_labels.value(index); }
     QColor color(qsizetype index) const { return m_colors.value(index); }
 
-    // The smallest and largest x and y; none while the series is empty.
-    std::optional<ChartRange> bounds() const;
+    // The recording and sample a point refers to; none for a copied point.
+    struct StoredSample {
+        const SampleBlock *block;
+        qint32 sample;
+    };
+    std::optional<StoredSample> storedSample(qsizetype index) const {
+        const Stretch &s = m_stretches[stretchAt(index)];
+        if (!s.shared)
+            return std::nullopt;
+        return StoredSample{s.shared->block(), s.shared->sample(index - s.begin)};
+    }
+    // A point's x on an axis; on the device-time axis the point must be a stored one.
+    double xOn(XAxis axis, qsizetype index) const {
+        if (axis == XAxis::SampleNumber)
+            return x(index);
+        const Stretch &s = m_stretches[stretchAt(index)];
+        return s.shared->deviceSeconds(index - s.begin);
+    }
+
+    // The smallest and largest x and y of the points an axis shows; none while it shows none.
+    std::optional<ChartRange> bounds(XAxis axis = XAxis::SampleNumber) const;
+
+    // The stored point whose x on the axis lies nearest to `x`, the first of equally near ones; none without stored
+    // points. O(log n) for each stretch of stored points, of which a recording makes one.
+    std::optional<qsizetype> nearestStored(double x, XAxis axis) const;
 
     // The indices of the points that begin after a gap, ascending.
     const std::vector<qsizetype> &gapStarts() const { return m_gapStarts; }
 
-    // Draws the series; the painter is clipped to the plot area.
-    virtual void draw(QPainter &painter, const ChartTransform &transform) const = 0;
+    // Draws the series with x on the given axis; the painter is clipped to the plot area.
+    virtual void draw(QPainter &painter, const ChartTransform &transform, XAxis axis) const = 0;
 
     // Called whenever the points or the look of the series change; the chart that draws the series repaints then.
     using ChangeHandler = std::function<void()>;
@@ -78,6 +108,10 @@ protected:
     qsizetype runCount() const { return m_runStarts.size(); }
     qsizetype runBegin(qsizetype run) const { return m_runStarts[run]; }
     qsizetype runEnd(qsizetype run) const { return run + 1 < runCount() ? m_runStarts[run + 1] : count(); }
+    // Calls visit(begin, end, joined) for the runs of the points an axis shows, in order, where x on that axis never
+    // decreases; `joined` tells whether a line leads from the run before. On the sample-number axis these are the runs
+    // above; on the device-time axis the stretches of stored points, split where a gap begins.
+    void forEachRun(XAxis axis, const std::function<void(qsizetype, qsizetype, bool)> &visit) const;
     // Extremes of y over points [begin, end), which must not be empty.
     MinMax yRange(qsizetype begin, qsizetype end) const;
 
@@ -141,13 +175,13 @@ public:
     // Costs O(width · log n + gaps) for a series whose x mostly increases, yet gives exactly the picture of every
     // point and every joining line at pixel resolution: see the implementation. A gap is a dashed vertical line
     // halfway between the points on either side, under the series' own line.
-    void draw(QPainter &painter, const ChartTransform &transform) const override;
+    void draw(QPainter &painter, const ChartTransform &transform, XAxis axis) const override;
 
     static QColor gapColor() { return QColor(255, 128, 0); }
 
 private:
-    void drawGaps(QPainter &painter, const ChartTransform &transform) const;
-    void drawMarkers(QPainter &painter, const ChartTransform &transform) const;
+    void drawGaps(QPainter &painter, const ChartTransform &transform, XAxis axis) const;
+    void drawMarkers(QPainter &painter, const ChartTransform &transform, XAxis axis) const;
 
     QColor m_lineColor = Qt::black;
     bool m_markersVisible = false;
@@ -162,7 +196,7 @@ public:
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);
 
-    void draw(QPainter &painter, const ChartTransform &transform) const override;
+    void draw(QPainter &painter, const ChartTransform &transform, XAxis axis) const override;
 
 private:
     QColor m_fillColor = Qt::red;

@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cmath>
 
 // A data rectangle: the span of each axis.
@@ -13,6 +14,11 @@ struct ChartRange {
 
     friend bool operator==(const ChartRange &, const ChartRange &) = default;
 };
+
+// The smallest range that holds both.
+inline ChartRange united(const ChartRange &a, const ChartRange &b) {
+    return {std::min(a.xMin, b.xMin), std::max(a.xMax, b.xMax), std::min(a.yMin, b.yMin), std::max(a.yMax, b.yMax)};
+}
 
 // Maps data to the pixels of the plot area: xMin to its left column, xMax to its right column, yMin to its bottom
 // row and yMax to its top row. Every point lands on the pixel nearest to it, and the mapping never reverses the

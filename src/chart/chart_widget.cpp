@@ -1,6 +1,10 @@
 #include "chart_widget.h"
 
+#include "cursor_readout.h"
+
+#include <QActionGroup>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,7 +18,7 @@ constexpr int tickLength = 4;
 constexpr int rightMargin = 12;
 constexpr int pixelsPerXTick = 100;
 constexpr int pixelsPerYTick = 40;
-// A drag smaller than this in either direction is taken as a click, not as a rectangle to zoom into.
+// A drag smaller than this in either direction is taken as a click: not a rectangle to zoom into, nor a pan.
 constexpr int minZoomPixels = 3;
 // At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
 constexpr int dataRepaintMs = 20;
@@ -26,8 +30,11 @@ constexpr qint64 longestDataRepaintMs = 1000;
 
 // Space between two tick labels of the bottom axis.
 constexpr int xLabelGap = 12;
-// x counts samples: a view narrower than a few of them shows nothing more, only longer lines and longer labels.
-constexpr double smallestXSpan = 4;
+// x counts samples, or the device's milliseconds: a view narrower than a few of them shows nothing more, only longer
+// lines and longer labels.
+double smallestXSpan(XAxis axis) {
+    return axis == XAxis::SampleNumber ? 4 : 0.004;
+}
 // Tick labels write at most 12 decimals, and large values with 12 significant digits: a y span of a billionth, or of
 // a billionth of the values' size, still gets ticks whose labels differ.
 constexpr double smallestYSpan = 1e-9;
@@ -43,19 +50,43 @@ void widenTo(double &min, double &max, double smallest) {
 }
 
 // The widest label of a set of ticks, in pixels.
-int widestLabel(const AxisTicks &ticks, const QFontMetrics &metrics) {
+template <typename Label> int widestLabel(const AxisTicks &ticks, const QFontMetrics &metrics, Label label) {
     int widest = 0;
     for (double value : ticks.values)
-        widest = std::max(widest, metrics.horizontalAdvance(tickLabel(value, ticks.step)));
+        widest = std::max(widest, metrics.horizontalAdvance(label(value)));
     return widest;
 }
 
+// The radius of the ring round the sample the readout names.
+constexpr int cursorRadius = 4;
+
 } // namespace
 
-ChartWidget::ChartWidget(QWidget *parent) : QWidget(parent) {
+ChartWidget::ChartWidget(QWidget *parent)
+    : QWidget(parent), m_axisMenu(new QMenu(this)), m_sampleNumberAxis(new QAction(m_axisMenu)),
+      m_deviceTimeAxis(new QAction(m_axisMenu)), m_readout(new CursorReadout(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     m_dataRepaint.setSingleShot(true);
-    connect(&m_dataRepaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_dataRepaint, &QTimer::timeout, this, [this] {
+        followPointer();
+        update();
+    });
+
+    m_axisMenu->setObjectName(QStringLiteral("XAxisMenu"));
+    m_sampleNumberAxis->setObjectName(QStringLiteral("SampleNumberAxis"));
+    m_sampleNumberAxis->setText(QStringLiteral("x axis: &sample number"));
+    m_deviceTimeAxis->setObjectName(QStringLiteral("DeviceTimeAxis"));
+    m_deviceTimeAxis->setText(QStringLiteral("x axis: &device time since the first sample"));
+    auto *choice = new QActionGroup(m_axisMenu);
+    for (QAction *action : {m_sampleNumberAxis, m_deviceTimeAxis}) {
+        action->setCheckable(true);
+        choice->addAction(action);
+        m_axisMenu->addAction(action);
+    }
+    m_sampleNumberAxis->setChecked(true);
+    connect(m_sampleNumberAxis, &QAction::triggered, this, [this] { setXAxis(XAxis::SampleNumber); });
+    connect(m_deviceTimeAxis, &QAction::triggered, this, [this] { setXAxis(XAxis::DeviceTime); });
 }
 
 ChartWidget::~ChartWidget() = default;
@@ -79,14 +110,9 @@ BarSeries *ChartWidget::addBarSeries() {
 ChartRange ChartWidget::fullRange() const {
     std::optional<ChartRange> all;
     for (const auto &series : m_series) {
-        const std::optional<ChartRange> b = series->bounds();
-        if (!b)
-            continue;
-        if (!all)
-            all = b;
-        else
-            all = ChartRange{std::min(all->xMin, b->xMin), std::max(all->xMax, b->xMax), std::min(all->yMin, b->yMin),
-                             std::max(all->yMax, b->yMax)};
+        const std::optional<ChartRange> b = series->bounds(m_xAxis);
+        if (b)
+            all = all ? united(*all, *b) : *b;
     }
     if (!all)
         return {-1, 1, -1, 1};
@@ -114,6 +140,40 @@ void ChartWidget::dataChanged() {
 
 void ChartWidget::resetZoom() {
     m_view.reset();
+    followPointer();
+    update();
+}
+
+void ChartWidget::setXAxis(XAxis axis) {
+    if (axis == m_xAxis)
+        return;
+    // Each end of the view goes to where the stored point nearest to it lies on the other axis.
+    const auto convert = [&](double x) -> std::optional<double> {
+        for (const auto &series : m_series) {
+            if (const std::optional<qsizetype> nearest = series->nearestStored(x, m_xAxis))
+                return series->xOn(axis, *nearest);
+        }
+        return std::nullopt;
+    };
+    if (m_view) {
+        const std::optional<double> xMin = convert(m_view->xMin);
+        const std::optional<double> xMax = convert(m_view->xMax);
+        if (xMin && xMax) {
+            m_view->xMin = *xMin;
+            m_view->xMax = *xMax;
+            widenTo(m_view->xMin, m_view->xMax, smallestXSpan(axis));
+        } else {
+            m_view.reset();
+        }
+    }
+    m_xAxis = axis;
+    (axis == XAxis::SampleNumber ? m_sampleNumberAxis : m_deviceTimeAxis)->setChecked(true);
+    followPointer();
+    update();
+}
+
+void ChartWidget::setTopMargin(int pixels) {
+    m_topMargin = pixels;
     update();
 }
 
@@ -125,37 +185,44 @@ AxisTicks ChartWidget::xTicks() const {
     return layout().xTicks;
 }
 
+QString ChartWidget::xTickLabel(double value, const AxisTicks &ticks) const {
+    return m_xAxis == XAxis::SampleNumber ? tickLabel(value, ticks.step) : timeTickLabel(value, ticks);
+}
+
 // The plot area is what is left after the tick labels: their widest text on the left, one line below.
 ChartWidget::Layout ChartWidget::layout() const {
     const QFontMetrics metrics = fontMetrics();
     const ChartRange view = viewRange();
-    const int top = metrics.height() / 2 + 1;
+    const int top = std::max(metrics.height() / 2 + 1, m_topMargin);
     const int bottom = 1 + tickLength + metrics.height();
     const int plotHeight = std::max(0, height() - top - bottom);
     AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
-    const int left = 4 + widestLabel(yTicks, metrics) + 2 + tickLength + 1;
+    const int left =
+        4 + widestLabel(yTicks, metrics, [&](double v) { return tickLabel(v, yTicks.step); }) + 2 + tickLength + 1;
     const QRect plot(left, top, std::max(0, width() - left - rightMargin), plotHeight);
     ChartTransform transform(plot, view);
     // Fewer ticks while their labels would run into each other.
     AxisTicks xTicks;
     for (int wanted = std::max(2, plot.width() / pixelsPerXTick); wanted >= 1; --wanted) {
-        xTicks = niceTicks(view.xMin, view.xMax, wanted);
-        if (xTicks.step * transform.xScale() - 1 >= widestLabel(xTicks, metrics) + xLabelGap)
+        xTicks = m_xAxis == XAxis::SampleNumber ? niceTicks(view.xMin, view.xMax, wanted)
+                                                : timeTicks(view.xMin, view.xMax, wanted);
+        const int widest = widestLabel(xTicks, metrics, [&](double v) { return xTickLabel(v, xTicks); });
+        if (xTicks.step * transform.xScale() - 1 >= widest + xLabelGap)
             break;
     }
     return {transform, std::move(xTicks), std::move(yTicks)};
 }
 
-void ChartWidget::paintEvent(QPaintEvent *) {
+void ChartWidget::paintEvent(QPaintEvent *event) {
     QElapsedTimer paintTime;
     paintTime.start();
-    paint();
+    paint(event->region());
     // Averaged over the last few paints: one that was cut short by a warm cache or stretched by another program
     // taking the processor says little about the next.
     m_paintNs = (3 * m_paintNs + paintTime.nsecsElapsed()) / 4;
 }
 
-void ChartWidget::paint() {
+void ChartWidget::paint(const QRegion &region) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     const Layout current = layout();
@@ -165,11 +232,14 @@ void ChartWidget::paint() {
 
     painter.fillRect(plot, Qt::white);
     drawAxes(painter, current);
-    if (std::isfinite(current.transform.xScale()) && std::isfinite(current.transform.yScale())) {
+    // A change beside the plot, such as a line its owner lays over the chart's edge, leaves the series as they are.
+    if (region.intersects(plot) && std::isfinite(current.transform.xScale()) &&
+        std::isfinite(current.transform.yScale())) {
         painter.save();
         painter.setClipRect(plot);
         for (const auto &series : m_series)
-            series->draw(painter, current.transform);
+            series->draw(painter, current.transform, m_xAxis);
+        drawCursor(painter, current.transform);
         painter.restore();
     }
     if (m_drag == Drag::Zoom) {
@@ -199,7 +269,7 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         painter.drawLine(x, plot.top(), x, plot.bottom());
         painter.setPen(axisPen);
         painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + tickLength);
-        const QString text = tickLabel(value, layout.xTicks.step);
+        const QString text = xTickLabel(value, layout.xTicks);
         const int textWidth = metrics.horizontalAdvance(text);
         const int textLeft = std::clamp(x - textWidth / 2, 0, std::max(0, width() - textWidth));
         if (textLeft < labelsEnd)
@@ -230,6 +300,7 @@ void ChartWidget::mousePressEvent(QMouseEvent *event) {
     } else if (event->button() == Qt::RightButton) {
         const ChartTransform t = transform();
         m_drag = Drag::Pan;
+        m_panMoved = false;
         m_panOrigin = t.range();
         m_panXScale = t.xScale();
         m_panYScale = t.yScale();
@@ -238,14 +309,22 @@ void ChartWidget::mousePressEvent(QMouseEvent *event) {
         return;
     }
     m_dragOrigin = m_dragPosition = event->position().toPoint();
+    followPointer();
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent *event) {
     m_dragPosition = event->position().toPoint();
-    if (m_drag == Drag::Zoom)
+    m_pointer = m_dragPosition;
+    if (m_drag == Drag::Zoom) {
         update();
-    else if (m_drag == Drag::Pan)
-        pan(m_dragPosition);
+    } else if (m_drag == Drag::Pan) {
+        const QPoint moved = m_dragPosition - m_dragOrigin;
+        m_panMoved = m_panMoved || std::max(std::abs(moved.x()), std::abs(moved.y())) >= minZoomPixels;
+        if (m_panMoved)
+            pan(m_dragPosition);
+    } else {
+        followPointer();
+    }
 }
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent *event) {
@@ -253,11 +332,22 @@ void ChartWidget::mouseReleaseEvent(QMouseEvent *event) {
     if (m_drag == Drag::Zoom && event->button() == Qt::LeftButton) {
         m_drag = Drag::None;
         finishZoom();
+        followPointer();
         update();
     } else if (m_drag == Drag::Pan && event->button() == Qt::RightButton) {
-        pan(m_dragPosition);
         m_drag = Drag::None;
+        if (m_panMoved)
+            pan(m_dragPosition);
+        else
+            m_axisMenu->popup(event->globalPosition().toPoint());
+        followPointer();
     }
+}
+
+void ChartWidget::leaveEvent(QEvent *event) {
+    QWidget::leaveEvent(event);
+    m_pointer.reset();
+    followPointer();
 }
 
 void ChartWidget::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -279,7 +369,7 @@ void ChartWidget::finishZoom() {
     if (right - left + 1 < minZoomPixels || bottom - top + 1 < minZoomPixels)
         return;
     ChartRange zoomed{t.xAt(left), t.xAt(right), t.yAt(bottom), t.yAt(top)};
-    widenTo(zoomed.xMin, zoomed.xMax, smallestXSpan);
+    widenTo(zoomed.xMin, zoomed.xMax, smallestXSpan(m_xAxis));
     const double yMagnitude = std::max(std::abs(zoomed.yMin), std::abs(zoomed.yMax));
     widenTo(zoomed.yMin, zoomed.yMax, std::max(smallestYSpan, smallestRelativeYSpan * yMagnitude));
     if (std::isfinite(zoomed.xMax - zoomed.xMin) && std::isfinite(zoomed.yMax - zoomed.yMin))
@@ -298,4 +388,47 @@ void ChartWidget::pan(QPoint to) {
     const double dy = moved.y() / m_panYScale;
     m_view = ChartRange{m_panOrigin.xMin - dx, m_panOrigin.xMax - dx, m_panOrigin.yMin + dy, m_panOrigin.yMax + dy};
     update();
+}
+
+// The stored point nearest to the pointer's column, among all series: found by x alone, so that each series costs
+// O(log n) whatever it holds.
+void ChartWidget::followPointer() {
+    std::optional<Cursor> cursor;
+    const ChartTransform t = transform();
+    if (m_pointer && m_drag == Drag::None && t.plotRect().contains(*m_pointer) && std::isfinite(t.xScale())) {
+        const double x = t.xAt(m_pointer->x());
+        double nearestColumns = std::numeric_limits<double>::infinity();
+        for (const auto &series : m_series) {
+            const std::optional<qsizetype> index = series->nearestStored(x, m_xAxis);
+            if (!index)
+                continue;
+            const double column = t.column(series->xOn(m_xAxis, *index));
+            const double columns = std::abs(column - m_pointer->x());
+            if (columns < nearestColumns && column >= t.plotRect().left() && column <= t.plotRect().right()) {
+                nearestColumns = columns;
+                cursor = Cursor{series.get(), *index};
+            }
+        }
+    }
+    const bool moved = cursor.has_value() != m_cursor.has_value() ||
+                       (cursor && (cursor->series != m_cursor->series || cursor->index != m_cursor->index));
+    m_cursor = cursor;
+    if (cursor) {
+        const ChartSeries::StoredSample stored = *cursor->series->storedSample(cursor->index);
+        m_readout->showSample(*stored.block, stored.sample, *m_pointer);
+    } else {
+        m_readout->hide();
+    }
+    if (moved)
+        update();
+}
+
+void ChartWidget::drawCursor(QPainter &painter, const ChartTransform &transform) const {
+    if (!m_cursor || m_cursor->index >= m_cursor->series->count() || !m_cursor->series->storedSample(m_cursor->index))
+        return;
+    const QPointF at(transform.column(m_cursor->series->xOn(m_xAxis, m_cursor->index)),
+                     transform.row(m_cursor->series->y(m_cursor->index)));
+    painter.setPen(QPen(palette().windowText().color(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, cursorRadius, cursorRadius);
 }

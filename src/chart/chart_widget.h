@@ -3,6 +3,7 @@
 #include "axis_ticks.h"
 #include "chart_series.h"
 #include "chart_transform.h"
+#include "x_axis.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -11,9 +12,15 @@
 #include <optional>
 #include <vector>
 
-// A chart of line and bar series over two numeric axes, left and bottom, drawn with QPainter. The axes span the
-// data; the left mouse button drags a rectangle to zoom into, the right one drags the view along, and a double
-// click with the left button goes back to the data's full range.
+class CursorReadout;
+class QAction;
+class QMenu;
+
+// A chart of line and bar series over two axes, left and bottom, drawn with QPainter. The axes span the data; the
+// left mouse button drags a rectangle to zoom into, the right one drags the view along, and a double click with the
+// left button goes back to the data's full range. A right click without a drag offers what the bottom axis counts:
+// the points' x (the sample number) or the elapsed device time of the samples they refer to. Wherever the pointer
+// rests over the plot, a readout names the stored sample nearest to it.
 class ChartWidget : public QWidget {
     Q_OBJECT
 public:
@@ -33,10 +40,20 @@ public:
     bool isZoomed() const { return m_view.has_value(); }
     void resetZoom();
 
+    XAxis xAxis() const { return m_xAxis; }
+    // Switches what the bottom axis counts. A zoomed view keeps showing the same stored points, as far as there are
+    // any; otherwise it goes back to the full range.
+    void setXAxis(XAxis axis);
+
+    // Keeps at least this many pixels free above the plot, for a line that the chart's owner lays over it.
+    void setTopMargin(int pixels);
+
     // The mapping from data to pixels at the current size and view.
     ChartTransform transform() const;
     // The ticks of the bottom axis at the current size and view: no more than their labels leave room for.
     AxisTicks xTicks() const;
+    // A tick of the bottom axis as it is written there.
+    QString xTickLabel(double value, const AxisTicks &ticks) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +61,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     struct Layout {
@@ -52,18 +70,28 @@ private:
         AxisTicks yTicks;
     };
     enum class Drag { None, Zoom, Pan };
+    struct Cursor {
+        const ChartSeries *series;
+        qsizetype index;
+    };
 
     // Told by the series when their points change. Only schedules a repaint: any number of changes within one
     // repaint interval cost one repaint, so a recording that appends a point every millisecond does not spend its
     // time redrawing. The interval grows with the time a paint takes.
     void dataChanged();
-    void paint();
+    // Paints what lies in `region`; the series only if it reaches into the plot.
+    void paint(const QRegion &region);
     Layout layout() const;
     void drawAxes(QPainter &painter, const Layout &layout) const;
     void finishZoom();
     void pan(QPoint to);
+    // Finds the sample under the pointer again, after the pointer, the view or the data changed.
+    void followPointer();
+    void drawCursor(QPainter &painter, const ChartTransform &transform) const;
 
     std::vector<std::unique_ptr<ChartSeries>> m_series;
+    XAxis m_xAxis = XAxis::SampleNumber;
+    int m_topMargin = 0;
     QTimer m_dataRepaint;
     qint64 m_paintNs = 0;
     std::optional<ChartRange> m_view;
@@ -73,4 +101,12 @@ private:
     ChartRange m_panOrigin{};
     double m_panXScale = 0;
     double m_panYScale = 0;
+    // A right press that has not moved yet is a click, which opens the axis menu instead of panning.
+    bool m_panMoved = false;
+    QMenu *m_axisMenu;
+    QAction *m_sampleNumberAxis;
+    QAction *m_deviceTimeAxis;
+    std::optional<QPoint> m_pointer;
+    std::optional<Cursor> m_cursor;
+    CursorReadout *m_readout;
 };

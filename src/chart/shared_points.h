@@ -16,13 +16,16 @@ public:
     qsizetype count() const { return m_count; }
     double x(qsizetype j) const { return m_firstX + double(j); }
     double y(qsizetype j) const { return m_distances[j]; }
+    qint32 sample(qsizetype j) const { return m_firstSample + qint32(j); }
+    // The elapsed device time of point j's sample; it never decreases with j.
+    double deviceSeconds(qsizetype j) const { return double(m_block->elapsedMs(sample(j))) / 1000.0; }
 
     // The sample that the next point would have to be, and its x.
     qint32 nextSample() const { return m_firstSample + qint32(m_count); }
     double nextX() const { return x(m_count); }
     const SampleBlock *block() const { return m_block.get(); }
-    // Takes in the next sample, which must be published.
-    void extend();
+    // Takes in the next `count` samples, which must be published.
+    void extend(qint32 count = 1);
 
     // Extremes of y over points [begin, end), which must not be empty.
     MinMax yRange(qsizetype begin, qsizetype end) const;

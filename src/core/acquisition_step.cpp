@@ -1,5 +1,7 @@
 #include "acquisition_step.h"
 
+#include <algorithm>
+
 bool AcquisitionStep::take(QByteArray read, QByteArray &chunk, FrameFields &fields) {
     // A read that begins with "YY" starts a new frame: whatever was kept would never end.
     if (read.startsWith("YY"))
@@ -10,6 +12,8 @@ bool AcquisitionStep::take(QByteArray read, QByteArray &chunk, FrameFields &fiel
         chunk = QByteArray(m_kept).append(read);
     const bool accepted = ParseDeviceFrame(chunk, fields);
     keepBegunFrame(chunk);
+    m_rejected = !accepted && m_kept.isEmpty() &&
+                 std::any_of(chunk.cbegin(), chunk.cend(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
     return accepted;
 }
 

@@ -22,8 +22,13 @@ public:
     void forget() { m_kept.clear(); }
     const QByteArray &kept() const { return m_kept; }
 
+    // The last take() gave no sample and kept nothing for a frame still arriving, though its chunk held more than
+    // blanks and line ends: a frame that failed the rules, or bytes that are no frame. The bytes are lost.
+    bool rejected() const { return m_rejected; }
+
 private:
     void keepBegunFrame(const QByteArray &chunk);
 
     QByteArray m_kept;
+    bool m_rejected = false;
 };

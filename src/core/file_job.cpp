@@ -3,8 +3,9 @@
 #include <QThread>
 
 FileJob::FileJob(const QString &path, qint64 total, Work work, QObject *parent)
-    : QObject(parent), m_path(path), m_total(total), m_work(std::move(work)),
+    : QObject(parent), m_path(path), m_work(std::move(work)),
       m_thread(QThread::create([this] { m_work(m_progress); })) {
+    m_progress.setTotal(total);
     m_thread->setParent(this);
     // The thread object lives here, so its end reaches this thread as a queued call.
     connect(m_thread, &QThread::finished, this, &FileJob::finished);

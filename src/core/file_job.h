@@ -18,8 +18,8 @@ public:
     using Work = std::function<void(JobProgress &)>;
     using StepHook = std::function<void()>;
 
-    // `total` is what the progress counts up to, 0 when it is not known. The work owns what it captures, and is
-    // destroyed only once its thread has ended.
+    // `total` is what the progress counts up to, 0 when it is not known (the work may estimate it as it goes). The
+    // work owns what it captures, and is destroyed only once its thread has ended.
     FileJob(const QString &path, qint64 total, Work work, QObject *parent = nullptr);
     // Stops the work and waits for its thread.
     ~FileJob() override;
@@ -33,7 +33,7 @@ public:
     void answer(bool yes) { m_progress.answer(yes); }
 
     QString path() const { return m_path; }
-    qint64 total() const { return m_total; }
+    qint64 total() const { return m_progress.total(); }
     qint64 done() const { return m_progress.done(); }
     bool cancelRequested() const { return m_progress.cancelled(); }
     // The work is over, though finished() may still be on its way.
@@ -46,7 +46,6 @@ signals:
 
 private:
     QString m_path;
-    qint64 m_total;
     Work m_work;
     JobProgress m_progress;
     QThread *m_thread;

@@ -13,14 +13,17 @@ public:
         Missing,      // nothing at the path, or a folder on the way is missing
         AccessDenied, // the system refuses to let this user read it
         NotRegular,   // a folder, a device, a pipe or a socket
+        Link,         // a symbolic link, where links are refused
         Other,        // any other failure of the system: errorString() says which
     };
+    // A file the user chose may be reached through a link; one found in a folder that the program keeps is not.
+    enum class Links { Follow, Refuse };
 
     InputFile() = default;
     ~InputFile();
     Q_DISABLE_COPY_MOVE(InputFile)
 
-    Failure open(const QString &path);
+    Failure open(const QString &path, Links links = Links::Follow);
     // The size when it was opened.
     qint64 size() const { return m_size; }
     // Reads up to maxSize bytes into data: how many it read, 0 at the end of the file, -1 on a failure of the system.

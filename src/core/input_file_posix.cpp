@@ -28,22 +28,25 @@ InputFile::~InputFile() {
     close();
 }
 
-InputFile::Failure InputFile::open(const QString &path) {
+InputFile::Failure InputFile::open(const QString &path, Links links) {
     const QByteArray name = QFile::encodeName(path);
+    const bool follow = links == Links::Follow;
     // Opening a device has effects of its own (a tape rewinds, a serial port's control lines change), so the path is
     // looked at first; the descriptor is checked again below, since the path may name something else by then.
     struct stat status {};
-    if (::stat(name.constData(), &status) != 0) {
+    if ((follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status)) != 0) {
         m_error = qt_error_string(errno);
         return failureOf(errno);
     }
+    if (S_ISLNK(status.st_mode))
+        return Failure::Link;
     if (!S_ISREG(status.st_mode))
         return Failure::NotRegular;
     // Without O_NONBLOCK a pipe put in the file's place meanwhile would hold the open until a writer comes.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         m_error = qt_error_string(errno);
-        return failureOf(errno);
+        return errno == ELOOP && !follow ? Failure::Link : failureOf(errno);
     }
     m_handle = fd;
     if (::fstat(fd, &status) != 0) {

@@ -33,21 +33,24 @@ InputFile::~InputFile() {
     close();
 }
 
-InputFile::Failure InputFile::open(const QString &path) {
+InputFile::Failure InputFile::open(const QString &path, Links links) {
     const std::wstring name = nativePath(path);
+    const bool follow = links == Links::Follow;
     // Opening a device has effects of its own (a serial port's control lines change), so device names are refused
     // before anything is opened.
     if (namesDevice(name))
         return Failure::NotRegular;
     // The system refuses to open a folder as a file with "access denied", which would blame the user's rights.
     const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !follow)
+        return Failure::Link;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Failure::NotRegular;
     // Other programs may go on reading, writing, renaming or deleting the file meanwhile: a save to this name must not
     // fail because it is being read.
-    const HANDLE handle =
-        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE handle = CreateFileW(
+        name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         m_error = qt_error_string(int(error));

@@ -19,6 +19,9 @@ enum class JobQuestion {
 class JobProgress {
 public:
     qint64 done() const { return m_done.load(std::memory_order_relaxed); }
+    // What done() counts up to; 0 while it is not known. Work that can only estimate it sets it as it goes.
+    qint64 total() const { return m_total.load(std::memory_order_relaxed); }
+    void setTotal(qint64 total) { m_total.store(total, std::memory_order_relaxed); }
     // The work's reports: `done` units are finished, and the step is over. A test may hold the work at its steps.
     void setDone(qint64 done) {
         m_done.store(done, std::memory_order_relaxed);
@@ -61,6 +64,7 @@ private:
     enum class Answer { Pending, Yes, No };
 
     std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
     std::atomic<bool> m_cancelled{false};
     std::function<void(JobQuestion)> m_asker;
     std::function<void()> m_stepHook;

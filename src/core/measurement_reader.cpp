@@ -39,11 +39,6 @@ private:
     qint64 m_bytes = largestPiece;
 };
 
-std::function<void()> &readHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 MeasurementReadResult refusal(qint64 line, const QString &message) {
     MeasurementReadResult result;
     result.line = line;
@@ -72,6 +67,7 @@ MeasurementReadResult openFailure(InputFile::Failure failure, const InputFile &f
     case InputFile::Failure::AccessDenied:
         return refusal(QStringLiteral("No permission to read the file"));
     case InputFile::Failure::NotRegular:
+    case InputFile::Failure::Link:
         return refusal(QStringLiteral("Not a file: folders, devices and pipes cannot be opened"));
     case InputFile::Failure::Other:
     case InputFile::Failure::None:
@@ -88,32 +84,19 @@ MeasurementReadResult cancellation() {
 
 } // namespace
 
-qint64 MeasurementReadProgress::expectedRows() const {
-    const qint64 rows = rowsRead();
-    const qint64 bytes = bytesRead();
-    if (rows == 0 || bytes == 0)
-        return 0;
-    return std::max(rows, qint64(double(rows) * double(fileSize()) / double(bytes)));
-}
-
 qint64 maxMeasurementFileSize(qint32 capacity) {
     return headBytes + bytesPerRow * capacity;
 }
 
-void setMeasurementReadHookForTesting(std::function<void()> hook) {
-    readHook() = std::move(hook);
-}
-
-MeasurementReadResult readMeasurementFile(const QString &path, MeasurementReadProgress *progress, qint32 capacity) {
-    MeasurementReadProgress unwatched;
-    MeasurementReadProgress &watch = progress ? *progress : unwatched;
+MeasurementReadResult readMeasurementFile(const QString &path, JobProgress *progress, qint32 capacity) {
+    JobProgress unwatched;
+    JobProgress &watch = progress ? *progress : unwatched;
     InputFile file;
     if (const InputFile::Failure failure = file.open(path); failure != InputFile::Failure::None)
         return openFailure(failure, file);
     const qint64 maxSize = maxMeasurementFileSize(capacity);
     if (file.size() > maxSize)
         return tooLarge(file.size(), capacity);
-    watch.setFileSize(file.size());
 
     std::shared_ptr<SampleBlock> block = SampleBlock::create(capacity);
     MeasurementParser parser(*block);
@@ -141,9 +124,10 @@ MeasurementReadResult readMeasurementFile(const QString &path, MeasurementReadPr
             break;
         kept = end - rest;
         std::memmove(buffer.get(), rest, std::size_t(kept));
-        watch.setRead(total, parser.rows());
-        if (readHook())
-            readHook()();
+        // The rows of the whole file, from those of the part read: the first rows are the shortest, so the estimate
+        // starts high and settles.
+        watch.setTotal(std::max(parser.rows(), qint64(double(parser.rows()) * double(file.size()) / double(total))));
+        watch.setDone(parser.rows());
         if (watch.cancelled())
             return cancellation();
     }

@@ -1,44 +1,14 @@
 #pragma once
 
 #include "clock_time.h"
+#include "job_progress.h"
 #include "recording_state.h"
 #include "sample_block.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
-#include <functional>
 #include <memory>
-
-// What the thread reading a measurement file shares with a thread watching it: how far the reading has come, and a
-// request to stop. The reader reports and looks for the request after every piece it reads: at most a mebibyte, and
-// less from a medium so slow that a piece takes longer than a few hundredths of a second.
-class MeasurementReadProgress {
-public:
-    // The file's size once it is open, 0 before.
-    qint64 fileSize() const { return m_fileSize.load(std::memory_order_relaxed); }
-    qint64 bytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
-    qint64 rowsRead() const { return m_rowsRead.load(std::memory_order_relaxed); }
-    // How many rows the whole file holds, estimated from the part read so far; 0 until rows were read.
-    qint64 expectedRows() const;
-
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
-
-    // The reader's side.
-    void setFileSize(qint64 bytes) { m_fileSize.store(bytes, std::memory_order_relaxed); }
-    void setRead(qint64 bytes, qint64 rows) {
-        m_bytesRead.store(bytes, std::memory_order_relaxed);
-        m_rowsRead.store(rows, std::memory_order_relaxed);
-    }
-
-private:
-    std::atomic<qint64> m_fileSize{0};
-    std::atomic<qint64> m_bytesRead{0};
-    std::atomic<qint64> m_rowsRead{0};
-    std::atomic<bool> m_cancelled{false};
-};
 
 // What reading a measurement file ended with.
 struct MeasurementReadResult {
@@ -73,11 +43,8 @@ qint64 maxMeasurementFileSize(qint32 capacity);
 // export would not have written, beyond what a spreadsheet's saving adds (see MeasurementParser), is refused at the
 // first line that shows it.
 //
-// With progress given, the bytes and rows read are reported there, and a stop requested there ends the reading as a
-// cancellation; a stop asked for before the reading ends is honoured even when the file was read to its end.
-MeasurementReadResult readMeasurementFile(const QString &path, MeasurementReadProgress *progress = nullptr,
+// With progress given, the rows read are reported there after each piece, with the rows the whole file holds as its
+// total, estimated from the part read so far; a stop requested there ends the reading as a cancellation, and one asked
+// for before the reading ends is honoured even when the file was read to its end.
+MeasurementReadResult readMeasurementFile(const QString &path, JobProgress *progress = nullptr,
                                           qint32 capacity = RecordingState::capacity);
-
-// Lets a test hold a reading part way: the hook runs on the reading thread after each piece is read and reported,
-// before the reader looks for a stop request. Set it only while no file is being read; an empty function removes it.
-void setMeasurementReadHookForTesting(std::function<void()> hook);

@@ -5,9 +5,18 @@ RecordingState::RecordingState(qint32 storeCapacity) {
 }
 
 void RecordingState::startBlock(qint32 storeCapacity) {
-    m_samples = SampleBlock::create(storeCapacity);
+    useBlock(SampleBlock::create(storeCapacity));
+}
+
+void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
+    m_samples = std::move(samples);
+    // Assigned in place: the chart window's integrity line holds on to this object.
+    m_integrity = RecordingIntegrity(m_samples);
     TIME = SampleArray(m_samples->times(0, 0).data());
     PERIODARRAY = SampleArray(m_samples->distances(0, 0).data());
+    m_count = m_samples->published();
+    m_x = m_count;
+    m_fullNotice = FullNotice::NotDue;
 }
 
 void RecordingState::setStartTime(const ClockTime &time) {
@@ -36,9 +45,13 @@ void RecordingState::splitDeviceTime() {
 
 void RecordingState::reset() {
     startBlock(storeCapacity());
-    m_count = 0;
-    m_x = 0;
-    m_fullNotice = FullNotice::NotDue;
+}
+
+void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start,
+                           const RecordingIntegrity &integrity) {
+    useBlock(std::move(samples));
+    m_integrity = integrity;
+    setStartTime(start);
 }
 
 RecordingState::Append RecordingState::appendSample() {
@@ -49,6 +62,7 @@ RecordingState::Append RecordingState::appendSample() {
     }
     ++m_x;
     ++m_count;
+    m_integrity.takeSample();
     return Append::Stored;
 }
 

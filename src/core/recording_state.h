@@ -2,6 +2,7 @@
 
 #include "clock_time.h"
 #include "frame_parser.h"
+#include "recording_integrity.h"
 #include "sample_array.h"
 #include "sample_block.h"
 
@@ -33,6 +34,9 @@ public:
     // Empties the store for a new recording. The recording gets a block of its own: whoever still holds the old one
     // (a save, the recovery file's writer) reads it unchanged.
     void reset();
+    // Makes samples read from a file the recording, as if they had been recorded since `start`, with their integrity
+    // figures: the block becomes the store, and this state its one writer.
+    void adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start, const RecordingIntegrity &integrity);
 
     enum class Append { Stored, Full };
     // Stores (CZAS, ODLEGLOSC) as the next sample and advances the count and XX together. A full store keeps what
@@ -49,6 +53,13 @@ public:
     // The samples published so far, readable from any thread for as long as it is held.
     SampleSnapshot snapshot() const { return {m_samples, m_samples->published()}; }
 
+    // How complete the recording is; it lives as long as this state, and a reset starts it again.
+    const RecordingIntegrity &integrity() const { return m_integrity; }
+    // The device vanished during the recording.
+    void countDeviceLoss() { m_integrity.countDeviceLoss(); }
+    // A read held bytes but gave no sample, and none of them wait for the rest of a frame.
+    void countRejectedRead() { m_integrity.countRejectedRead(); }
+
     QByteArray ODCZYT;
     const qint32 &T1 = m_count; // the sample count n
     qint32 SETNE = 0;
@@ -63,8 +74,10 @@ public:
 
 private:
     void startBlock(qint32 storeCapacity);
+    void useBlock(std::shared_ptr<SampleBlock> samples);
 
     std::shared_ptr<SampleBlock> m_samples;
+    RecordingIntegrity m_integrity;
     qint32 m_count = 0;
     qint32 m_x = 0;
     enum class FullNotice { NotDue, Due, Given };

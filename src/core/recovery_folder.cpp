@@ -1,5 +1,6 @@
 #include "recovery_folder.h"
 
+#include "folder_names.h"
 #include "recovery_lock.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@ namespace {
 
 const QLatin1String suffix(".recovery");
 const QLatin1String damagedSuffix(".damaged");
+const QLatin1String lockSuffix(".recovery.lock");
 
 } // namespace
 
@@ -46,8 +48,7 @@ QString keepAsDamaged(const QString &path) {
 QStringList recoveryFiles(const QString &folder) {
     QStringList paths;
     // Every kind of entry: what is not a file is named to the user rather than passed over in silence.
-    const QStringList names =
-        QDir(folder).entryList({QLatin1Char('*') + suffix}, QDir::AllEntries | QDir::System | QDir::Hidden, QDir::Name);
+    const QStringList names = folderNames(folder, QDir::AllEntries | QDir::System | QDir::Hidden, suffix);
     for (const QString &name : names)
         paths.append(folder + QLatin1Char('/') + name);
     return paths;
@@ -57,11 +58,10 @@ void removeOrphanLocks(const QString &folder) {
     QSet<QString> locksInUse;
     for (const QString &path : recoveryFiles(folder))
         locksInUse.insert(RecoveryLock::pathFor(path));
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    const QStringList names = folderNames(folder, QDir::Files | QDir::System | QDir::Hidden, lockSuffix);
     for (const QString &name : names) {
         const QString lockPath = folder + QLatin1Char('/') + name;
-        if (locksInUse.contains(lockPath) || !name.endsWith(suffix + QLatin1String(".lock")))
+        if (locksInUse.contains(lockPath))
             continue;
         // Taking the lock makes sure no running program holds it; letting go removes it.
         RecoveryLock::take(lockPath.chopped(QLatin1String(".lock").size()));

@@ -1,11 +1,12 @@
 #include "recovery_format.h"
 
 #include "crc32.h"
+#include "input_file.h"
 #include "recording_state.h"
-#include "regular_file.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -184,7 +185,9 @@ RecoveredRecording readRecovery(QByteArrayView data) {
         return result;
     }
 
-    const auto samples = SampleBlock::create(RecordingState::capacity);
+    // Sized to what the file can hold: a leftover of a few samples should not cost a full store's block.
+    const qint64 fits = (data.size() - RecoveryFormat::headerSize) / sampleSize;
+    const auto samples = SampleBlock::create(qint32(std::min<qint64>(RecordingState::capacity, fits)));
     RecordScanner scanner(data);
     quint32 next = 1;
     bool anyRecord = false;
@@ -234,11 +237,38 @@ RecoveredRecording readRecovery(QByteArrayView data) {
 }
 
 RecoveredRecording readRecoveryFile(const QString &path, QString &error) {
-    RegularFile file;
-    QByteArray contents;
-    if (!file.open(path, RecoveryFormat::maxFileSize()) || !file.readAll(contents)) {
+    // Read rather than mapped: a mapped file that fails to read (a bad sector, a file cut short meanwhile) ends the
+    // program instead of reporting an error.
+    InputFile file;
+    switch (file.open(path, InputFile::Links::Refuse)) {
+    case InputFile::Failure::None:
+        break;
+    case InputFile::Failure::Missing:
+        error = QStringLiteral("it no longer exists");
+        return {};
+    case InputFile::Failure::NotRegular:
+        error = QStringLiteral("it is not a regular file but a folder, a device or a pipe");
+        return {};
+    case InputFile::Failure::Link:
+        error = QStringLiteral("it is a symbolic link, not a file");
+        return {};
+    case InputFile::Failure::AccessDenied:
+    case InputFile::Failure::Other:
         error = file.errorString();
         return {};
+    }
+    if (file.size() > RecoveryFormat::maxFileSize()) {
+        error = QStringLiteral("it is larger than any recovery file can be");
+        return {};
+    }
+    QByteArray contents(file.size(), Qt::Uninitialized);
+    for (qint64 read = 0; read < contents.size();) {
+        const qint64 got = file.read(contents.data() + read, contents.size() - read);
+        if (got <= 0) {
+            error = got < 0 ? file.errorString() : QStringLiteral("it was cut short while it was read");
+            return {};
+        }
+        read += got;
     }
     return readRecovery(contents);
 }

@@ -10,8 +10,6 @@
 
 // Forces files to the storage device on a thread of its own: a sync can take seconds on a slow disk, and the hand-off
 // of new samples must not wait for it.
-// Forces files to the storage device on a thread of its own: a sync can take seconds on a slow disk, and the hand-off
-// of new samples must not wait for it.
 class RecoveryWriter::Syncer {
 public:
     struct Job {

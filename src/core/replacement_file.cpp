@@ -1,6 +1,7 @@
 #include "replacement_file.h"
 
 #include "export_error.h"
+#include "folder_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,8 +69,7 @@ int ReplacementFile::open(const QString &target, const std::function<bool()> &ma
 
 void ReplacementFile::removeAbandonedTemporaries() const {
     const QDir folder = QFileInfo(m_target).absoluteDir();
-    const QStringList names = folder.entryList({temporaryPrefix + QLatin1Char('*') + temporarySuffix},
-                                               QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = folderNames(folder.path(), QDir::Files | QDir::Hidden | QDir::System, temporarySuffix);
     for (const QString &name : names) {
         if (isTemporaryName(name))
             removeIfAbandoned(folder.filePath(name));

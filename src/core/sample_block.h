@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device_timeline.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -37,6 +39,7 @@ public:
             return false;
         m_times[next] = time;
         m_distances[next] = distance;
+        m_timeline.take(m_times, next);
         m_published.store(next, std::memory_order_release);
         return true;
     }
@@ -47,10 +50,16 @@ public:
         return {m_distances + first, std::size_t(count)};
     }
 
+    // The elapsed device time of a published sample in milliseconds, added up across the clock's restarts (see
+    // DeviceTimeline). Unlike the columns, the restarts behind it grow inside append(): ask where the block is
+    // written, or after its writer has handed it over, never from a thread that reads the block meanwhile.
+    qint64 elapsedMs(qint32 sample) const { return m_timeline.elapsedMs(m_times, sample); }
+
 private:
     qint32 m_capacity;
     qint32 *m_times;
     qint32 *m_distances;
+    DeviceTimeline m_timeline;
     std::atomic<qint32> m_published{0};
 };
 

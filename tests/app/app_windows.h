@@ -31,6 +31,7 @@ struct AppWindows : TestRecoveryFolder {
         Form1 = &form1;
         Form2 = &form2;
         Form3 = &form3;
+        connectWindows(form1, form2);
     }
     ~AppWindows() {
         Form1 = nullptr;

@@ -130,7 +130,7 @@ void MainWindowTest::menuCaptionsAndTabOrder() {
                                        "MenuItem3=How to read the COM port address ?"),
                         QStringLiteral("Graph: MenuItem5=Show GRAPH | MenuItem6=Clear GRAPH"),
                         QStringLiteral("Start measurement: MenuItem8=Start | MenuItem9=Stop"),
-                        QStringLiteral("Save data to file: MenuItem11=Save data to file"),
+                        QStringLiteral("Save data to file: MenuItem11=Save data to file | MenuItem12=Open data file"),
                     }));
 
     const QStringList tabOrder{QStringLiteral("Edit1"),   QStringLiteral("Edit2"),     QStringLiteral("Edit3"),

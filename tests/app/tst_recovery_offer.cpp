@@ -343,7 +343,8 @@ void RecoveryOfferTest::filesThatAreNotOffered_data() {
         file.open(QIODevice::WriteOnly);
         file.resize(RecoveryFormat::maxFileSize() + 1);
         return path;
-    }) << QStringLiteral("larger than any file") << true;
+    }) << QStringLiteral("larger than any recovery file")
+                                                   << true;
 #ifdef Q_OS_UNIX
     // A pipe would hold the start until something writes to it, a device would never end.
     QTest::newRow("a link to a pipe") << Setup([place] {

@@ -1,12 +1,14 @@
 #include "chart_widget.h"
 #include "recording_state.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 class ChartRenderingTest : public QObject {
     Q_OBJECT
@@ -41,9 +43,9 @@ bool crossesRow(const QImage &image, QPoint p) {
     return isBlue(image, p) || isBlue(image, p + QPoint(0, 1)) || isBlue(image, p - QPoint(0, 1));
 }
 
-// The reference picture: every point as a pixel, and a line from each point to the next unless a gap lies between
-// them, one call each.
-QImage drawEveryPoint(const LineSeries &series, const ChartTransform &t, QSize size) {
+// The reference picture: every point the axis shows as a pixel, and a line from each point to the next unless a gap
+// lies between them or a point not shown, one call each.
+QImage drawEveryPoint(const LineSeries &series, const ChartTransform &t, QSize size, XAxis axis) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -52,12 +54,16 @@ QImage drawEveryPoint(const LineSeries &series, const ChartTransform &t, QSize s
     pen.setCosmetic(true);
     painter.setPen(pen);
     const std::vector<qsizetype> &gaps = series.gapStarts();
-    QPoint previous;
+    std::optional<QPoint> previous;
     for (qsizetype i = 0; i < series.count(); ++i) {
-        const QPoint p = pixelAt(t, series.x(i), series.y(i));
+        if (axis == XAxis::DeviceTime && !series.storedSample(i)) {
+            previous.reset();
+            continue;
+        }
+        const QPoint p = pixelAt(t, series.xOn(axis, i), series.y(i));
         painter.drawPoint(p);
-        if (i > 0 && !std::binary_search(gaps.begin(), gaps.end(), i))
-            painter.drawLine(previous, p);
+        if (previous && !std::binary_search(gaps.begin(), gaps.end(), i))
+            painter.drawLine(*previous, p);
         previous = p;
     }
     return image;
@@ -116,6 +122,7 @@ void ChartRenderingTest::joinsPointsInStoredOrder() {
 void ChartRenderingTest::matchesEveryPointDrawn_data() {
     QTest::addColumn<Filler>("fill");
     QTest::addColumn<bool>("zoom");
+    QTest::addColumn<XAxis>("axis");
 
     const Filler randomWalk = [](LineSeries *series) {
         QRandomGenerator random(11);
@@ -125,8 +132,8 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
             series->Add(i, random.bounded(5000) == 0 ? y + 3000 : y);
         }
     };
-    QTest::newRow("random walk") << randomWalk << false;
-    QTest::newRow("random walk, zoomed") << randomWalk << true;
+    QTest::newRow("random walk") << randomWalk << false << XAxis::SampleNumber;
+    QTest::newRow("random walk, zoomed") << randomWalk << true << XAxis::SampleNumber;
     QTest::newRow("x jumping back") << Filler([](LineSeries *series) {
         QRandomGenerator random(12);
         double x = 0;
@@ -134,23 +141,23 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
             x = random.bounded(20'000) == 0 ? random.bounded(100'000) : x + random.bounded(3);
             series->Add(x, random.bounded(1000));
         }
-    }) << false;
+    }) << false << XAxis::SampleNumber;
     QTest::newRow("fewer points than columns") << Filler([](LineSeries *series) {
         QRandomGenerator random(13);
         for (int i = 0; i < 300; ++i)
             series->Add(i * 1.7 + random.generateDouble(), random.generateDouble() * 50);
-    }) << false;
+    }) << false << XAxis::SampleNumber;
     QTest::newRow("runs of equal x") << Filler([](LineSeries *series) {
         QRandomGenerator random(14);
         for (int i = 0; i < 200'000; ++i)
             series->Add(i / 7, random.bounded(100));
-    }) << false;
+    }) << false << XAxis::SampleNumber;
     QTest::newRow("seeds then samples") << Filler([](LineSeries *series) {
         series->Add(50, 0);
         series->Add(0, 0);
         for (int i = 0; i < 5000; ++i)
             series->Add(i, 100 + i % 37);
-    }) << false;
+    }) << false << XAxis::SampleNumber;
     // Gaps inside a column, between columns, and where x goes back.
     const Filler gapped = [](LineSeries *series) {
         QRandomGenerator random(15);
@@ -165,43 +172,55 @@ void ChartRenderingTest::matchesEveryPointDrawn_data() {
             series->Add(200'000 + i * 1000, (i % 2) * 3000);
         }
     };
-    QTest::newRow("gaps") << gapped << false;
-    QTest::newRow("gaps, zoomed") << gapped << true;
+    QTest::newRow("gaps") << gapped << false << XAxis::SampleNumber;
+    QTest::newRow("gaps, zoomed") << gapped << true << XAxis::SampleNumber;
     // Points that refer to a recording's samples, as the chart window plots them: after the seed points, with the
-    // device lost now and then, and the chart closed (seeded again) during the recording.
-    const Filler recorded = [](LineSeries *series) {
-        QRandomGenerator random(16);
-        RecordingState state;
-        series->Add(50, 0);
-        series->Add(0, 0);
-        qint32 distance = 2000;
-        for (int i = 0; i < 200'000; ++i) {
-            if (i == 150'000) {
-                series->Clear();
-                series->Add(50, 0);
-                series->Add(0, 0);
+    // device lost now and then, and the chart closed (seeded again) during the recording. The device clock counts
+    // steadily, or it jitters, skips and restarts.
+    const auto recorded = [](quint32 seed, bool clockEvents) {
+        return Filler([=](LineSeries *series) {
+            QRandomGenerator random(seed);
+            RecordingState state;
+            series->Add(50, 0);
+            series->Add(0, 0);
+            qint32 distance = 2000;
+            qint32 time = 1000;
+            for (int i = 0; i < 200'000; ++i) {
+                if (i == 150'000) {
+                    series->Clear();
+                    series->Add(50, 0);
+                    series->Add(0, 0);
+                }
+                if (random.bounded(3000) == 0)
+                    series->markGap();
+                distance = std::max(6, distance + int(random.bounded(41)) - 20);
+                state.ODLEGLOSC = random.bounded(4000) == 0 ? distance + 1500 : distance;
+                const quint32 event = clockEvents ? random.bounded(10'000) : 10'000;
+                time = event == 0  ? 200 + int(random.bounded(1000))
+                       : event < 5 ? time + 3000
+                                   : time + (clockEvents ? 8 + int(random.bounded(5)) : 1);
+                state.CZAS = time;
+                const qint32 x = state.XX;
+                state.appendSample();
+                series->AddStored(x, state.samples(), state.T1);
             }
-            if (random.bounded(3000) == 0)
-                series->markGap();
-            distance = std::max(6, distance + int(random.bounded(41)) - 20);
-            state.ODLEGLOSC = random.bounded(4000) == 0 ? distance + 1500 : distance;
-            state.CZAS = 1000 + i;
-            const qint32 x = state.XX;
-            state.appendSample();
-            series->AddStored(x, state.samples(), state.T1);
-        }
+        });
     };
-    QTest::newRow("recorded samples") << recorded << false;
-    QTest::newRow("recorded samples, zoomed") << recorded << true;
+    QTest::newRow("recorded samples") << recorded(16, false) << false << XAxis::SampleNumber;
+    QTest::newRow("recorded samples, zoomed") << recorded(16, false) << true << XAxis::SampleNumber;
+    QTest::newRow("recorded samples, device time") << recorded(17, true) << false << XAxis::DeviceTime;
+    QTest::newRow("recorded samples, device time, zoomed") << recorded(17, true) << true << XAxis::DeviceTime;
 }
 
 // The column-wise drawing must give exactly the picture of drawing each point and each joining line.
 void ChartRenderingTest::matchesEveryPointDrawn() {
     QFETCH(Filler, fill);
     QFETCH(bool, zoom);
+    QFETCH(XAxis, axis);
 
     ChartWidget chart;
     chart.resize(1032, 303);
+    chart.setXAxis(axis);
     LineSeries *series = blueSeries(chart);
     fill(series);
     if (zoom) {
@@ -214,11 +233,14 @@ void ChartRenderingTest::matchesEveryPointDrawn() {
         QTest::mouseMove(&chart, to);
         QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
         QVERIFY(chart.isZoomed());
+        // The pointer goes, and with it the readout of the sample under it, which would hide some of the line.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&chart, &leave);
     }
 
     const QImage image = picture(chart);
     const ChartTransform t = chart.transform();
-    const QImage reference = drawEveryPoint(*series, t, image.size());
+    const QImage reference = drawEveryPoint(*series, t, image.size(), axis);
     int bluePixels = 0;
     int differing = 0;
     for (int y = t.plotRect().top(); y <= t.plotRect().bottom(); ++y) {

@@ -29,6 +29,16 @@ public:
         shared.AddStored(x, state.samples(), state.T1);
         copied.Add(x, distance);
     }
+    // Samples stored, then plotted all at once as the main window plots a file it opened.
+    void open(const std::vector<qint32> &distances) {
+        const qint32 first = state.T1 + 1;
+        const qint32 x = state.XX;
+        for (const qint32 distance : distances)
+            store(distance);
+        shared.AddStored(x, state.samples(), first, qint32(distances.size()));
+        for (std::size_t i = 0; i < distances.size(); ++i)
+            copied.Add(x + double(i), distances[i]);
+    }
     // A sample stored but not plotted.
     void store(qint32 distance) {
         state.CZAS = 1000 + state.T1;
@@ -70,6 +80,8 @@ private slots:
     void sharedPointsReadBackAsAdded_data();
     void sharedPointsReadBackAsAdded();
     void clearLetsGoOfTheRecording();
+    void findsTheNearestStoredSample_data();
+    void findsTheNearestStoredSample();
 };
 
 void ChartSeriesTest::sharedPointsReadBackAsAdded_data() {
@@ -118,6 +130,16 @@ void ChartSeriesTest::sharedPointsReadBackAsAdded_data() {
                 t.add(-0.0, -0.0);
         }
     });
+    QTest::newRow("a file opened, then more recorded") << Script([](TwinSeries &t) {
+        t.clear();
+        std::vector<qint32> distances;
+        for (int k = 0; k < 5000; ++k)
+            distances.push_back(300 + k * 13 % 977);
+        t.open(distances);
+        t.markGap();
+        for (int k = 0; k < 100; ++k)
+            t.record(50 + k);
+    });
     QTest::newRow("samples stored but not plotted") << Script([](TwinSeries &t) {
         for (int k = 0; k < 300; ++k) {
             t.record(250 + k);
@@ -164,6 +186,45 @@ void ChartSeriesTest::clearLetsGoOfTheRecording() {
     twin.clear();
     twin.add(0, 0);
     QVERIFY(first.expired());
+}
+
+void ChartSeriesTest::findsTheNearestStoredSample_data() {
+    QTest::addColumn<XAxis>("axis");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<qint32>("sample");
+
+    // Samples 1 to 7 at x 0 to 6, at 0, 0.01, 0.02, 0.52, 0.53, 0.54 and 0.55 s of device time.
+    QTest::newRow("sample number") << XAxis::SampleNumber << 2.4 << 3;
+    QTest::newRow("sample number, halfway") << XAxis::SampleNumber << 2.5 << 3;
+    QTest::newRow("sample number, left of all") << XAxis::SampleNumber << -10.0 << 1;
+    QTest::newRow("sample number, right of all") << XAxis::SampleNumber << 100.0 << 7;
+    QTest::newRow("device time, in the gap, nearer before") << XAxis::DeviceTime << 0.26 << 3;
+    QTest::newRow("device time, in the gap, nearer after") << XAxis::DeviceTime << 0.30 << 4;
+    QTest::newRow("device time, about the restart") << XAxis::DeviceTime << 0.536 << 6;
+    QTest::newRow("device time, left of all") << XAxis::DeviceTime << -1.0 << 1;
+    QTest::newRow("device time, right of all") << XAxis::DeviceTime << 99.0 << 7;
+}
+
+// The lookup behind the chart's readout, past the seed points, which are no samples.
+void ChartSeriesTest::findsTheNearestStoredSample() {
+    QFETCH(XAxis, axis);
+    QFETCH(double, x);
+    QFETCH(qint32, sample);
+
+    TwinSeries twin;
+    twin.seed();
+    for (const qint32 time : {1000, 1010, 1020, 1520, 1530, 200, 210}) {
+        const qint32 at = twin.state.XX;
+        twin.state.CZAS = time;
+        twin.state.ODLEGLOSC = 100 + time;
+        twin.state.appendSample();
+        twin.shared.AddStored(at, twin.state.samples(), twin.state.T1);
+    }
+    QVERIFY(!twin.copied.nearestStored(x, axis));
+    const std::optional<qsizetype> nearest = twin.shared.nearestStored(x, axis);
+    QVERIFY(nearest);
+    QCOMPARE(twin.shared.storedSample(*nearest)->sample, sample);
+    QCOMPARE(twin.shared.xOn(XAxis::SampleNumber, *nearest), sample - 1);
 }
 
 QTEST_APPLESS_MAIN(ChartSeriesTest)

@@ -1,7 +1,15 @@
 #include "chart_widget.h"
+#include "recording_state.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
+
+#include <cmath>
 
 #include <memory>
 
@@ -18,8 +26,11 @@ private slots:
     void zoomStopsAtSmallestSpan_data();
     void zoomStopsAtSmallestSpan();
     void asksMarkerHandlerForVisiblePoints();
-    void ticksAtRoundNumbers_data();
-    void ticksAtRoundNumbers();
+    void ticksAtRoundValues_data();
+    void ticksAtRoundValues();
+    void rightClickSwitchesTheAxisAndGesturesGoOn();
+    void readoutNamesTheSampleUnderThePointer_data();
+    void readoutNamesTheSampleUnderThePointer();
 };
 
 char *toString(const ChartRange &r) {
@@ -301,40 +312,169 @@ void ChartWidgetTest::asksMarkerHandlerForVisiblePoints() {
     QVERIFY(indexes.isEmpty());
 }
 
-void ChartWidgetTest::ticksAtRoundNumbers_data() {
+void ChartWidgetTest::ticksAtRoundValues_data() {
+    QTest::addColumn<XAxis>("axis");
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
     QTest::addColumn<int>("wanted");
     QTest::addColumn<QStringList>("labels");
 
-    QTest::newRow("seed range") << 0.0 << 50.0 << 5
+    // Sample numbers, or any other numbers.
+    const XAxis numbers = XAxis::SampleNumber;
+
+    QTest::newRow("seed range") << numbers << 0.0 << 50.0 << 5
                                 << QStringList{QStringLiteral("0"),  QStringLiteral("10"), QStringLiteral("20"),
                                                QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("50")};
     QTest::newRow("minus one to one, zero without sign")
-        << -1.0 << 1.0 << 6
+        << numbers << -1.0 << 1.0 << 6
         << QStringList{QStringLiteral("-1.0"), QStringLiteral("-0.5"), QStringLiteral("0.0"), QStringLiteral("0.5"),
                        QStringLiteral("1.0")};
     QTest::newRow("steps of two hundred")
-        << 123.0 << 1000.0 << 4
+        << numbers << 123.0 << 1000.0 << 4
         << QStringList{QStringLiteral("200"), QStringLiteral("400"), QStringLiteral("600"), QStringLiteral("800"),
                        QStringLiteral("1000")};
-    QTest::newRow("tiny span") << 0.001 << 0.0012 << 2
+    QTest::newRow("tiny span") << numbers << 0.001 << 0.0012 << 2
                                << QStringList{QStringLiteral("0.0010"), QStringLiteral("0.0011"),
                                               QStringLiteral("0.0012")};
-    QTest::newRow("empty span") << 5.0 << 5.0 << 4 << QStringList{};
+    QTest::newRow("empty span") << numbers << 5.0 << 5.0 << 4 << QStringList{};
+
+    // Elapsed device time in seconds, written as a time.
+    const XAxis time = XAxis::DeviceTime;
+    const auto labels = [](const char *joined) { return QString::fromUtf8(joined).split(QLatin1Char('|')); };
+    QTest::newRow("seconds") << time << 0.0 << 10.0 << 5 << labels("0 s|2 s|4 s|6 s|8 s|10 s");
+    QTest::newRow("tenths of a second") << time << 0.0 << 0.5 << 5 << labels("0.0 s|0.1 s|0.2 s|0.3 s|0.4 s|0.5 s");
+    QTest::newRow("milliseconds an hour in")
+        << time << 3600.0 << 3600.003 << 3 << labels("1:00:00.000|1:00:00.001|1:00:00.002|1:00:00.003");
+    QTest::newRow("panned before the start") << time << -10.0 << 10.0 << 2 << labels("-10 s|0 s|10 s");
+    QTest::newRow("quarter minutes") << time << 50.0 << 110.0 << 4 << labels("1:00|1:15|1:30|1:45");
+    QTest::newRow("minutes") << time << 0.0 << 600.0 << 5 << labels("0:00|2:00|4:00|6:00|8:00|10:00");
+    QTest::newRow("hours") << time << 0.0 << 36'000.0 << 5
+                           << labels("0:00:00|2:00:00|4:00:00|6:00:00|8:00:00|10:00:00");
+    QTest::newRow("three hours") << time << 0.0 << 43'200.0 << 5 << labels("0:00:00|3:00:00|6:00:00|9:00:00|12:00:00");
+    QTest::newRow("days and hours") << time << 0.0 << 259'200.0 << 6
+                                    << labels("0 d 0 h|0 d 12 h|1 d 0 h|1 d 12 h|2 d 0 h|2 d 12 h|3 d 0 h");
+    QTest::newRow("many days") << time << 0.0 << 2'592'000.0 << 3 << labels("0 d 0 h|10 d 0 h|20 d 0 h|30 d 0 h");
+    QTest::newRow("a minute of the second day")
+        << time << 90'000.0 << 90'060.0 << 2 << labels("1 d 1:00:00|1 d 1:00:30|1 d 1:01:00");
+    QTest::newRow("empty span of time") << time << 5.0 << 5.0 << 4 << QStringList{};
 }
 
-void ChartWidgetTest::ticksAtRoundNumbers() {
+void ChartWidgetTest::ticksAtRoundValues() {
+    QFETCH(XAxis, axis);
     QFETCH(double, min);
     QFETCH(double, max);
     QFETCH(int, wanted);
     QFETCH(QStringList, labels);
 
-    const AxisTicks ticks = niceTicks(min, max, wanted);
+    const AxisTicks ticks = axis == XAxis::SampleNumber ? niceTicks(min, max, wanted) : timeTicks(min, max, wanted);
     QStringList actual;
     for (double value : ticks.values)
-        actual.append(tickLabel(value, ticks.step));
+        actual.append(axis == XAxis::SampleNumber ? tickLabel(value, ticks.step) : timeTickLabel(value, ticks));
     QCOMPARE(actual, labels);
+}
+
+namespace {
+
+// A recording of `count` samples 10 ms apart by the device clock, plotted as the chart window plots it: at x 0,
+// 1, 2, ... (the sample number) and at 0, 0.01, 0.02, ... s (the device time).
+void recordSteadily(LineSeries *series, RecordingState &state, int count) {
+    for (int k = 0; k < count; ++k) {
+        state.CZAS = 5000 + 10 * k;
+        state.ODLEGLOSC = 100 + k % 50;
+        const qint32 x = state.XX;
+        state.appendSample();
+        series->AddStored(x, state.samples(), state.T1);
+    }
+}
+
+QAction *axisAction(ChartWidget &chart, const char *name) {
+    return chart.findChild<QAction *>(QLatin1String(name));
+}
+
+} // namespace
+
+// The menu of a right click without a drag; zoom and pan work on the device-time axis too, and a zoomed view shows
+// the same samples after a switch.
+void ChartWidgetTest::rightClickSwitchesTheAxisAndGesturesGoOn() {
+    ChartWidget chart;
+    RecordingState state;
+    recordSteadily(chart.addLineSeries(), state, 1001);
+    showChart(chart);
+    const QPoint middle = chart.transform().plotRect().center();
+
+    auto *menu = chart.findChild<QMenu *>(QStringLiteral("XAxisMenu"));
+    QVERIFY(menu);
+    QTest::mouseClick(&chart, Qt::RightButton, {}, middle);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(axisAction(chart, "SampleNumberAxis")->isChecked());
+    axisAction(chart, "DeviceTimeAxis")->trigger();
+    menu->hide();
+    QCOMPARE(chart.xAxis(), XAxis::DeviceTime);
+    QVERIFY(!chart.isZoomed());
+    QCOMPARE(chart.fullRange(), (ChartRange{0, 10, 100, 149}));
+
+    const QRect plot = chart.transform().plotRect();
+    QTest::mousePress(&chart, Qt::LeftButton, {}, plot.topLeft() + QPoint(plot.width() / 4, 5));
+    QTest::mouseMove(&chart, plot.bottomLeft() + QPoint(plot.width() / 2, -5));
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, plot.bottomLeft() + QPoint(plot.width() / 2, -5));
+    QVERIFY(chart.isZoomed());
+    const ChartRange zoomed = chart.viewRange();
+    QVERIFY2(zoomed.xMin > 2 && zoomed.xMax < 5.1,
+             qPrintable(QStringLiteral("%1 %2").arg(zoomed.xMin).arg(zoomed.xMax)));
+
+    const ChartTransform t = chart.transform();
+    QTest::mousePress(&chart, Qt::RightButton, {}, middle);
+    QTest::mouseMove(&chart, middle + QPoint(40, 0));
+    QTest::mouseRelease(&chart, Qt::RightButton, {}, middle + QPoint(40, 0));
+    QVERIFY(!menu->isVisible());
+    const ChartRange panned = chart.viewRange();
+    QCOMPARE(panned.xMin, zoomed.xMin - 40 / t.xScale());
+    QCOMPARE(panned.xMax, zoomed.xMax - 40 / t.xScale());
+
+    axisAction(chart, "SampleNumberAxis")->trigger();
+    QCOMPARE(chart.xAxis(), XAxis::SampleNumber);
+    QVERIFY(chart.isZoomed());
+    QCOMPARE(chart.viewRange().xMin, std::round(panned.xMin * 100));
+    QCOMPARE(chart.viewRange().xMax, std::round(panned.xMax * 100));
+    QCOMPARE(chart.viewRange().yMin, panned.yMin);
+}
+
+void ChartWidgetTest::readoutNamesTheSampleUnderThePointer_data() {
+    QTest::addColumn<XAxis>("axis");
+    QTest::newRow("sample number") << XAxis::SampleNumber;
+    QTest::newRow("device time") << XAxis::DeviceTime;
+}
+
+void ChartWidgetTest::readoutNamesTheSampleUnderThePointer() {
+    QFETCH(XAxis, axis);
+    ChartWidget chart;
+    RecordingState state;
+    LineSeries *series = chart.addLineSeries();
+    series->Add(50, 0);
+    series->Add(0, 0);
+    recordSteadily(series, state, 1001);
+    chart.setXAxis(axis);
+    showChart(chart);
+    auto *readout = chart.findChild<QLabel *>(QStringLiteral("CursorReadout"));
+    QVERIFY(readout);
+    QVERIFY(!readout->isVisible());
+
+    // Sample 601 lies at x 600, 6 s into the recording, with the device clock at 11 s.
+    const ChartTransform t = chart.transform();
+    const QPoint pointer(int(t.column(axis == XAxis::SampleNumber ? 600 : 6)), t.plotRect().center().y());
+    // A move to where the pointer was already is no move: come from elsewhere. The system's own pointer goes along,
+    // or on Windows it reports where it really is and the readout follows that; its moves arrive when they arrive.
+    for (const QPoint to : {t.plotRect().topLeft(), pointer}) {
+        QCursor::setPos(chart.mapToGlobal(to));
+        QTest::mouseMove(&chart, to);
+    }
+    QTRY_COMPARE(readout->text(), QStringLiteral("sample 601\ndevice time 0:00:11.000\ndistance 100"));
+    QVERIFY(readout->isVisible());
+    QVERIFY(!readout->geometry().contains(pointer));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    QVERIFY(!readout->isVisible());
 }
 
 QTEST_MAIN(ChartWidgetTest)

@@ -1,6 +1,7 @@
 #include "chart_widget.h"
 #include "tform2.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -91,6 +92,10 @@ void ChartWindowTest::keepsFiftyPixelsLeftOfChart() {
     form.resize(size);
     QTRY_COMPARE(form.size(), size);
     QCOMPARE(chart1->geometry(), chart);
+    // The integrity line lies over the chart's top edge, above its plot.
+    const auto *line = form.findChild<QLabel *>(QStringLiteral("IntegrityLine"));
+    QCOMPARE(line->geometry(), QRect(chart.topLeft(), QSize(chart.width(), line->sizeHint().height())));
+    QVERIFY(chart1->transform().plotRect().top() > line->geometry().bottom());
 }
 
 QTEST_MAIN(ChartWindowTest)

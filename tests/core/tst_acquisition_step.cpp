@@ -17,6 +17,8 @@ private slots:
     void joinsFramesAcrossReads_data();
     void joinsFramesAcrossReads();
     void forgetsBytesOfEarlierConnection();
+    void tellsReadsWhoseBytesAreLost_data();
+    void tellsReadsWhoseBytesAreLost();
 };
 
 void AcquisitionStepTest::joinsFramesAcrossReads_data() {
@@ -84,6 +86,36 @@ void AcquisitionStepTest::forgetsBytesOfEarlierConnection() {
     QCOMPARE(chunk, QByteArray("67E"));
     QVERIFY(step.take("YY124T4600E", chunk, fields));
     QCOMPARE(sample(true, fields), QByteArray("124/4600"));
+}
+
+void AcquisitionStepTest::tellsReadsWhoseBytesAreLost_data() {
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QList<bool>>("rejected");
+
+    QTest::newRow("frame, then its line end alone")
+        << QByteArrayList{"YY123T4567E", "\r\n"} << QList<bool>{false, false};
+    QTest::newRow("frame arriving in pieces")
+        << QByteArrayList{"YY1", "23T45", "67E"} << QList<bool>{false, false, false};
+    QTest::newRow("distance too short") << QByteArrayList{"YY5T4567E\r\n"} << QList<bool>{true};
+    QTest::newRow("tail without its head") << QByteArrayList{"3T4567E", "YY124T4600E"} << QList<bool>{true, false};
+    QTest::newRow("noise") << QByteArrayList{QByteArray("\0\xff#", 3)} << QList<bool>{true};
+    QTest::newRow("begun frame too long")
+        << QByteArrayList{"YY" + QByteArray(AcquisitionStep::keptLimit, '1')} << QList<bool>{true};
+}
+
+void AcquisitionStepTest::tellsReadsWhoseBytesAreLost() {
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QList<bool>, rejected);
+
+    AcquisitionStep step;
+    QByteArray chunk;
+    FrameFields fields;
+    QList<bool> actual;
+    for (const QByteArray &read : reads) {
+        step.take(read, chunk, fields);
+        actual.append(step.rejected());
+    }
+    QCOMPARE(actual, rejected);
 }
 
 QTEST_GUILESS_MAIN(AcquisitionStepTest)

@@ -112,7 +112,8 @@ void RecordingStateTest::snapshotOutlivesTheRecording() {
 void RecordingStateTest::storeCostsNoResidentMemoryUntilUsed() {
     if (residentKiB() < 0)
         QSKIP("no /proc/self/status here");
-    // Blocks of the tests before are freed on worker threads; that must not count for or against this one.
+    // The blocks of the tests before are freed on the pool's threads, and freeing touches memory too (under
+    // AddressSanitizer, the shadow of all 80 MB).
     QThreadPool::globalInstance()->waitForDone();
     const long before = residentKiB();
     auto state = std::make_unique<RecordingState>();

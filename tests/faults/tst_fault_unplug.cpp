@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -122,6 +123,9 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
     }
     QCOMPARE(series.gapStarts(), (std::vector<qsizetype>{4, 6}));
     QVERIFY(windows.form2.isVisible());
+    // The chart window's integrity line counts the losses its chart marks.
+    const auto *line = windows.form2.findChild<QLabel *>(QStringLiteral("IntegrityLine"));
+    QTRY_VERIFY2(line->text().contains(QStringLiteral(" · 2 device losses · ")), qPrintable(line->text()));
 }
 
 void UnplugTest::unplugWhileTheSaveDialogIsOpen() {

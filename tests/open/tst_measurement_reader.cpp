@@ -309,16 +309,14 @@ void TestMeasurementReader::savedOpenedAndSavedAgainKeepsRowsAndStart() {
     const ClockTime start{0, 7, 59, 3};
     QVERIFY(writeMeasurementFile(saved, start, exampleEnd, times, distances).ok());
 
-    MeasurementReadProgress progress;
+    JobProgress progress;
     const MeasurementReadResult opened = readMeasurementFile(saved, &progress);
     QVERIFY2(opened.ok(), qPrintable(opened.message));
     QCOMPARE(opened.rows, rows);
     QCOMPARE(column(opened.samples->times(1, rows)), times);
     QCOMPARE(column(opened.samples->distances(1, rows)), distances);
-    QCOMPARE(progress.rowsRead(), qint64(rows));
-    QCOMPARE(progress.bytesRead(), QFileInfo(saved).size());
-    QCOMPARE(progress.fileSize(), QFileInfo(saved).size());
-    QCOMPARE(progress.expectedRows(), qint64(rows));
+    QCOMPARE(progress.done(), qint64(rows));
+    QCOMPARE(progress.total(), qint64(rows));
 
     const QString again = dir.filePath(QStringLiteral("again.csv"));
     QVERIFY(writeMeasurementFile(again, opened.start, ClockTime::now(), opened.samples->times(1, opened.rows),
@@ -341,45 +339,41 @@ void TestMeasurementReader::cancelDuringSlowRead() {
     // Each piece arrives only when the test lets it, as from a medium slower than anything the test could wait for.
     QSemaphore pieceRead;
     QSemaphore nextPiece;
-    setMeasurementReadHookForTesting([&] {
+    JobProgress progress;
+    progress.setStepHook([&] {
         pieceRead.release();
         nextPiece.acquire();
     });
-    MeasurementReadProgress progress;
     MeasurementReadResult result;
     QThread *reader = QThread::create([&] { result = readMeasurementFile(path, &progress); });
     reader->start();
     QVERIFY(pieceRead.tryAcquire(1, 10000));
     nextPiece.release();
     QVERIFY(pieceRead.tryAcquire(1, 10000));
-    const qint64 rowsAtCancel = progress.rowsRead();
-    const qint64 bytesAtCancel = progress.bytesRead();
+    const qint64 rowsAtCancel = progress.done();
     QVERIFY(rowsAtCancel > 0 && rowsAtCancel < rows);
-    QVERIFY(progress.expectedRows() > rowsAtCancel);
+    QVERIFY(progress.total() > rowsAtCancel);
     progress.cancel();
     nextPiece.release();
     QVERIFY(reader->wait(10000));
     delete reader;
-    setMeasurementReadHookForTesting({});
 
     QCOMPARE(result.outcome, Outcome::Cancelled);
     QVERIFY(!result.samples);
     QVERIFY(result.message.isEmpty());
-    // Not a byte was read after the stop was asked for.
-    QCOMPARE(progress.bytesRead(), bytesAtCancel);
-    QCOMPARE(progress.rowsRead(), rowsAtCancel);
+    // Not a row was read after the stop was asked for.
+    QCOMPARE(progress.done(), rowsAtCancel);
 }
 
 void TestMeasurementReader::cancelAfterTheLastPiece() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
     createFile(path, exampleBytes);
-    MeasurementReadProgress progress;
-    setMeasurementReadHookForTesting([&] { progress.cancel(); });
+    JobProgress progress;
+    progress.setStepHook([&] { progress.cancel(); });
     const MeasurementReadResult result = readMeasurementFile(path, &progress);
-    setMeasurementReadHookForTesting({});
 
-    QCOMPARE(progress.bytesRead(), exampleBytes.size());
+    QCOMPARE(progress.done(), qint64(exampleTimes.size()));
     QCOMPARE(result.outcome, Outcome::Cancelled);
     QVERIFY(!result.samples);
 }
