@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSerialPort>
 #include <QSlider>
 #include <QTimer>
 
@@ -91,7 +90,7 @@ int main(int argc, char *argv[]) {
     runPortCommand(windows, device.path());
     app.polled = windows.in1<TickTimer>("Timer1");
     auto *toggle = windows.in1<QPushButton>("Button3");
-    const auto *line = windows.form1.findChild<QSerialPort *>();
+    const auto *line = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
 
     // Each chunk gathers in the port while the recording is stopped; Start's first tick then reads it whole.
     const QByteArray first = deviceFrame(123, 4567);

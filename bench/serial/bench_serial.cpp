@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSerialPort>
 
 #include <cstdio>
 
@@ -50,7 +49,7 @@ int main(int argc, char **argv) {
     while (timer.elapsed() < 1500) {
         accepted += device.write(block);
         QCoreApplication::processEvents();
-        buffered = qMax(buffered, port.findChild<QSerialPort *>()->bytesAvailable());
+        buffered = qMax(buffered, port.bytesWaiting());
     }
     std::printf("unread_accepted_bytes=%lld\nunread_buffered_max_bytes=%lld\n"
                 "read_buffer_limit_bytes=%lld\n",

@@ -1,8 +1,8 @@
 // How often the polling timer really ticks, and what one tick costs, with the real main window and the chart window
 // shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device streams frames. The cost
 // of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording. Beside
-// it, how late the distance field shows the newest sample, and how often the main window paints. Last, the share of a
-// stored sample's cost that keeps the recording's integrity figures.
+// it, how late the distance field shows the newest sample, how often the main window paints, and what the repaints of
+// each window take of a tick. Last, the share of a stored sample's cost that keeps the recording's integrity figures.
 // Prints numbers; never fails.
 #include "pty_device.h"
 #include "recording_integrity.h"
@@ -78,12 +78,28 @@ private:
     std::vector<double> m_lagsMs;
 };
 
-// Times the paint events of one widget, and counts those of the main window's distance field with the text painted.
+// Times the paint events of one widget and the whole repaints of the two windows (painting every widget that changed,
+// waiting for the display, handing the picture over), and counts the paints of the main window's distance field with
+// the text painted.
 class PaintTimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
+    // The thread's own time: a repaint also waits for the display, which costs no processor time.
+    struct Repaints {
+        qint64 count = 0;
+        qint64 cpuNs = 0;
+    };
+
     bool notify(QObject *receiver, QEvent *event) override {
+        if (event->type() == QEvent::UpdateRequest && (receiver == mainWindow || receiver == chartWindow)) {
+            Repaints &repaints = receiver == mainWindow ? mainRepaints : chartRepaints;
+            const double cpuBefore = threadCpuSeconds();
+            const bool handled = QApplication::notify(receiver, event);
+            repaints.cpuNs += qint64((threadCpuSeconds() - cpuBefore) * 1e9);
+            ++repaints.count;
+            return handled;
+        }
         if (event->type() != QEvent::Paint || (receiver != timed && receiver != distance))
             return QApplication::notify(receiver, event);
         if (receiver == distance) {
@@ -102,6 +118,8 @@ public:
         paints = 0;
         paintNs = 0;
         distancePaints = 0;
+        mainRepaints = {};
+        chartRepaints = {};
         lag.restart();
     }
 
@@ -112,6 +130,10 @@ public:
     const QElapsedTimer *clock = nullptr;
     qint64 distancePaints = 0;
     ReadoutLag lag;
+    QObject *mainWindow = nullptr;
+    QObject *chartWindow = nullptr;
+    Repaints mainRepaints;
+    Repaints chartRepaints;
 };
 
 // Streams frames at about `rate` per second from its own thread, like a device on the line.
@@ -190,6 +212,8 @@ int main(int argc, char *argv[]) {
         storedBefore = state.T1;
     });
     app.distance = form1.findChild<QLineEdit *>(QStringLiteral("Edit5"));
+    app.mainWindow = &form1;
+    app.chartWindow = &form2;
     app.clock = &sinceStart;
 
     for (int period : {1, 2, 5, 10, 100}) {
@@ -256,14 +280,22 @@ int main(int argc, char *argv[]) {
                 const double perTickUs = m.cpuSeconds / double(m.ticks) * 1e6;
                 cpuPerTickUs[stored].push_back(perTickUs);
                 cpuMsPerSecond[stored].push_back(m.cpuSeconds / m.seconds * 1e3);
-                std::printf("period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
-                            "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
-                            "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f\n",
-                            setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
-                            m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
-                            app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
-                            double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),
-                            app.lag.percentile(1));
+                // Of the time per tick, what the repaints of each window took: the rest is the ticks themselves and
+                // the event loop's waking and dispatching.
+                const auto repaintUsPerTick = [&](const PaintTimedApplication::Repaints &repaints) {
+                    return double(repaints.cpuNs) / 1e3 / double(m.ticks);
+                };
+                std::printf(
+                    "period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
+                    "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
+                    "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f "
+                    "main_repaints_per_s=%.1f main_repaint_cpu_us_per_tick=%.1f chart_repaint_cpu_us_per_tick=%.1f\n",
+                    setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
+                    m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
+                    app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
+                    double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),
+                    app.lag.percentile(1), double(app.mainRepaints.count) / m.seconds,
+                    repaintUsPerTick(app.mainRepaints), repaintUsPerTick(app.chartRepaints));
                 std::fflush(stdout);
             }
         }

@@ -1,12 +1,12 @@
 #include "tserialport.h"
 
-#include "bounded_port_calls.h"
 #include "command_error.h"
 #include "device_name.h"
 #include "device_watch.h"
 #include "port_list.h"
 #include "port_probe.h"
-#include "receive_queue.h"
+#include "port_thread.h"
+#include "receive_watcher.h"
 #include "tcomsetupfrm.h"
 
 #include <QApplication>
@@ -19,8 +19,9 @@
 
 namespace {
 
-// Bytes the system has received already transfer at once; the bound only guards against a driver that stalls.
-constexpr int queuedTransferWaitMs = 100;
+// What the port fetches from the system ahead of its receive watcher: enough for the largest read it makes, little
+// beside the watcher's own limit.
+constexpr qint64 portBufferBytes = 32 * 1024;
 // A port opens in milliseconds, a Bluetooth one once its device has answered, within seconds; one that takes longer
 // is taken for one that does not answer. Closing ends at once, or after the driver gave up sending.
 constexpr std::chrono::milliseconds openBound{5000};
@@ -97,11 +98,6 @@ void applyLineSettings(QSerialPort &port, const SerialSettings &settings) {
     port.setFlowControl(lineFlowControl(settings.FlowControl));
 }
 
-bool isDeviceLoss(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
-           error == QSerialPort::PermissionError;
-}
-
 } // namespace
 
 TSerialPort::TSerialPort(QObject *parent) : TSerialPort(systemPortProbe(), parent) {}
@@ -138,53 +134,51 @@ void TSerialPort::Open() {
     if (!name.opens || name.path.isEmpty())
         throw CommandError(failure);
 
+    // Every try is a session of its own, so a loss that a failed try's port reported closes nothing.
+    const quint64 session = ++m_session;
+    auto received = std::make_shared<ReceiveWatcher>(ReadBufferBytes, this, [this, session] {
+        if (m_port && m_session == session)
+            closeLostDevice();
+    });
     // Opened at Qt's plain defaults, which every driver takes; our settings follow once the port is open, so a
     // setting the driver refuses leaves the port open instead of failing the open. The settings are copied for the
-    // opening thread: a port that does not answer leaves it running after this returns.
+    // port's thread: a port that does not answer leaves it running after this returns.
     const SerialSettings settings = *this;
-    std::unique_ptr<QSerialPort> port = openWithinBound(
-        name.path,
-        [path = name.path, settings]() -> std::unique_ptr<QSerialPort> {
-            auto opening = std::make_unique<QSerialPort>();
-            opening->setPortName(path);
-            opening->setReadBufferSize(ReadBufferBytes);
-            if (!opening->open(QIODevice::ReadWrite))
-                return nullptr;
-            applyLineSettings(*opening, settings);
-            opening->clear();
-            return opening;
-        },
-        openBound);
-    if (!port)
+    std::unique_ptr<PortThread> port =
+        PortThread::open(name.path,
+                         {
+                             .open = [path = name.path, settings]() -> std::unique_ptr<QSerialPort> {
+                                 auto opening = std::make_unique<QSerialPort>();
+                                 opening->setPortName(path);
+                                 opening->setReadBufferSize(portBufferBytes);
+                                 if (!opening->open(QIODevice::ReadWrite))
+                                     return nullptr;
+                                 applyLineSettings(*opening, settings);
+                                 opening->clear();
+                                 return opening;
+                             },
+                             .watch = [received](QSerialPort &opened) { received->watch(opened); },
+                             .close =
+                                 [](QSerialPort &closing) {
+                                     closing.clear();
+                                     closing.setDataTerminalReady(false);
+                                     if (closing.flowControl() != QSerialPort::HardwareControl)
+                                         closing.setRequestToSend(false);
+                                     closing.close();
+                                 },
+                         },
+                         openBound, closeBound);
+    if (!port) {
+        received->forgetReader();
         throw CommandError(failure);
+    }
 
-    port->setParent(this);
-    m_port = port.release();
+    m_port = std::move(port);
+    m_received = std::move(received);
     // Taken now: once the device is gone the system no longer tells who it was.
     m_openDevice = {Device, identityAt(m_probe->location(Device), m_probe->usbPorts())};
-    ++m_session;
-    watchForLoss(m_port);
     m_watch->stop();
     emit opened();
-}
-
-void TSerialPort::watchForLoss(QSerialPort *port) {
-    // Errors from the settings just applied are behind us; from here on a read or resource error means the device is
-    // gone. It then keeps failing, so one report is enough. The port is closed from the event loop, not from inside
-    // QSerialPort's own error emission, and only if it is still the port that failed.
-    const quint64 session = m_session;
-    connect(port, &QSerialPort::errorOccurred, this, [this, port, session](QSerialPort::SerialPortError error) {
-        if (!isDeviceLoss(error))
-            return;
-        disconnect(port, &QSerialPort::errorOccurred, this, nullptr);
-        QMetaObject::invokeMethod(
-            this,
-            [this, session] {
-                if (m_port && m_session == session)
-                    closeLostDevice();
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void TSerialPort::closeLostDevice() {
@@ -228,40 +222,23 @@ void TSerialPort::Close() {
 void TSerialPort::closePort() {
     if (!m_port)
         return;
-    std::unique_ptr<QSerialPort> port(std::exchange(m_port, nullptr));
-    // Closing a vanished device fails in several ways; none of them is news any more.
-    disconnect(port.get(), nullptr, this, nullptr);
-    port->setParent(nullptr);
-    closeWithinBound(
-        systemDeviceName(m_openDevice.device).path, std::move(port),
-        [](QSerialPort &closing) {
-            closing.clear();
-            closing.setDataTerminalReady(false);
-            if (closing.flowControl() != QSerialPort::HardwareControl)
-                closing.setRequestToSend(false);
-            closing.close();
-        },
-        closeBound);
+    // Closing a vanished device fails in several ways; none of them is news any more. What was received and not read
+    // goes with the connection.
+    std::exchange(m_received, nullptr)->forgetReader();
+    m_port.reset();
     emit closed();
 }
 
 bool TSerialPort::DataAvailable() const {
-    // Bytes reach the port's buffer through the event loop, which runs between polls; where the port would leave them
-    // with the system, the system's queue counts too.
-    return m_port && (m_port->bytesAvailable() > 0 || bytesHeldBySystem(*m_port) > 0);
+    return bytesWaiting() > 0;
+}
+
+qint64 TSerialPort::bytesWaiting() const {
+    return m_received ? m_received->waiting() : 0;
 }
 
 QByteArray TSerialPort::ReadData() {
     if (!m_port)
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));
-    // readAll() takes a 16 KiB block for every read, however few bytes wait; at one read a millisecond the heap grows
-    // and shrinks by it each time, page faults and all.
-    QByteArray chunk = m_port->read(m_port->bytesAvailable());
-    if (bytesHeldBySystem(*m_port) > 0) {
-        // Reading lets the port fetch from the system again; the wait covers only the transfer of bytes received
-        // already. Should it run out, they come with the next poll.
-        m_port->waitForReadyRead(queuedTransferWaitMs);
-        chunk += m_port->read(m_port->bytesAvailable());
-    }
-    return chunk;
+    return m_received->take();
 }

@@ -11,19 +11,22 @@
 
 class DeviceWatch;
 class PortProbe;
-class QSerialPort;
+class PortThread;
+class ReceiveWatcher;
 
 // The serial port the measuring device sits on. It only receives: the program polls it with DataAvailable and takes
-// what waits with ReadData, on the user-interface thread. When the open device goes away the port closes and waits
-// for that device to come back, then opens again by itself with the same settings.
+// what waits with ReadData, on the user-interface thread. While it is open, a receive watcher on a thread of its own
+// takes what arrives, so that a poll only looks at memory and arrivals never wake the polling thread. When the open
+// device goes away the port closes and waits for that device to come back, then opens again by itself with the same
+// settings.
 class TSerialPort : public QObject, public SerialSettings {
     Q_OBJECT
 public:
     // Reads return the waiting bytes as they came; no line splitting is offered.
     static constexpr bool RcvLineCRLF = false;
 
-    // Bytes held for a reader that does not read: beyond this the port stops taking more and the handshake holds
-    // the device back.
+    // Bytes held for a reader that does not read: beyond this the port stops taking more, the system's queue fills and
+    // the handshake holds the device back.
     static constexpr qint64 ReadBufferBytes = 1024 * 1024;
 
     explicit TSerialPort(QObject *parent = nullptr);
@@ -42,6 +45,8 @@ public:
     void Close();
     // Never waits: only bytes the port has already received count.
     bool DataAvailable() const;
+    // How many received bytes wait for ReadData; 0 on a closed port.
+    qint64 bytesWaiting() const;
     // Every byte waiting at this moment, unchanged; empty when none waits. Throws CommandError on a closed port.
     QByteArray ReadData();
 
@@ -63,14 +68,14 @@ signals:
     void waitForDeviceEnded();
 
 private:
-    void watchForLoss(QSerialPort *port);
     void closeLostDevice();
     void closePort();
     void reopenOn(const QString &device);
 
     std::unique_ptr<PortProbe> m_probe;
     DeviceWatch *m_watch;
-    QSerialPort *m_port = nullptr;
+    std::unique_ptr<PortThread> m_port;
+    std::shared_ptr<ReceiveWatcher> m_received;
     KnownDevice m_openDevice;
     // Tells one opening of the port from the next, so a loss reported for an earlier one closes nothing.
     quint64 m_session = 0;

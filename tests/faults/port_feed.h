@@ -1,12 +1,12 @@
 #pragma once
 
 #include "pty_device.h"
+#include "tserialport.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QRandomGenerator>
-#include <QSerialPort>
 #include <QTimer>
 
 #include <atomic>
@@ -15,12 +15,12 @@
 
 // Sends `data` as the device while the event loop runs, until the port holds all of it unread: with the polling
 // timer off, the next tick then reads it as one chunk. False when that does not happen within the time given.
-inline bool deliverUnread(PtyDevice &device, const QSerialPort &port, const QByteArray &data, int timeoutMs = 30000) {
+inline bool deliverUnread(PtyDevice &device, const TSerialPort &port, const QByteArray &data, int timeoutMs = 30000) {
     const QDeadlineTimer deadline(timeoutMs);
     qsizetype sent = 0;
     while (!deadline.hasExpired()) {
         sent += device.write(data.sliced(sent));
-        if (sent == data.size() && port.bytesAvailable() == data.size())
+        if (sent == data.size() && port.bytesWaiting() == data.size())
             return true;
         QEventLoop wait;
         QTimer::singleShot(1, &wait, &QEventLoop::quit);

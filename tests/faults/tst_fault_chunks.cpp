@@ -9,7 +9,6 @@
 #include "tserialport.h"
 
 #include <QLineEdit>
-#include <QSerialPort>
 #include <QSlider>
 #include <QTimer>
 
@@ -31,8 +30,6 @@ private:
     TickTimer *timer() const { return m_windows->in1<TickTimer>("Timer1"); }
     QPushButton *toggle() const { return m_windows->in1<QPushButton>("Button3"); }
     TSerialPort *serialPort() const { return m_windows->form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1")); }
-    // The waiting bytes, as the serial component holds them.
-    const QSerialPort *line() const { return m_windows->form1.findChild<QSerialPort *>(); }
     // The recording runs, no box is open, and the next frame becomes the next sample.
     void verifyRecordingGoesOn();
 
@@ -90,9 +87,9 @@ void ChunkFaultsTest::oneChunk() {
     // Stopped, nobody reads: the chunk gathers in the port. Start empties the store; its first tick reads it all.
     toggle()->click();
     QVERIFY(!timer()->isActive());
-    QVERIFY(deliverUnread(*m_device, *line(), chunk));
+    QVERIFY(deliverUnread(*m_device, *serialPort(), chunk));
     toggle()->click();
-    QTRY_COMPARE(line()->bytesAvailable(), 0);
+    QTRY_COMPARE(serialPort()->bytesWaiting(), 0);
 
     QCOMPARE(recording().T1, samples);
     QCOMPARE(recording().XX, samples);

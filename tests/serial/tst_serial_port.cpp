@@ -7,13 +7,13 @@
 #include "tserialport.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -63,11 +63,13 @@ private slots:
     void opensWithLineSettings();
     void readReturnsEveryWaitingByteUnchanged();
     void emptyPollNeverWaitsOrReportsErrors();
+    void unreadBytesHoldTheDeviceBackAndComeInOrder();
     void openOnOpenPortKeepsIt();
     void reopenDiscardsWhatArrivedMeanwhile();
     void openFailureNamesDevice_data();
     void openFailureNamesDevice();
     void portIsExclusiveUntilDestroyed();
+    void failedOpenLeavesThePortFree();
     void readOnClosedPortFails();
     void unplugClosesPortOnceAndReopens();
     void lostDeviceIsTakenBack_data();
@@ -75,10 +77,6 @@ private slots:
     void userEndsTheWait_data();
     void userEndsTheWait();
     void deviceComesBackUnderANewName();
-
-private:
-    // The library port behind the component, for what it does not show itself.
-    static QSerialPort *libraryPort(TSerialPort &port) { return port.findChild<QSerialPort *>(); }
 };
 
 void TestSerialPort::startsClosedWithLineDefaults() {
@@ -165,7 +163,7 @@ void TestSerialPort::readReturnsEveryWaitingByteUnchanged() {
     // Two frames between two polls, with line ends, a null byte and bytes above 127 that must not be decoded.
     const QByteArray sent = QByteArray("YY1234T5678E\r\nYY1235T5779E", 26) + QByteArray("\x00\x80\xff\xe9\n", 5);
     QCOMPARE(device.write(sent), sent.size());
-    QTRY_COMPARE(libraryPort(port)->bytesAvailable(), sent.size());
+    QTRY_COMPARE(port.bytesWaiting(), sent.size());
 
     QVERIFY(port.DataAvailable());
     QCOMPARE(port.ReadData(), sent);
@@ -186,17 +184,50 @@ void TestSerialPort::emptyPollNeverWaitsOrReportsErrors() {
     TSerialPort port;
     port.Device = device.path();
     port.Open();
-    QSignalSpy errors(libraryPort(port), &QSerialPort::errorOccurred);
     QSignalSpy lost(&port, &TSerialPort::deviceLost);
 
     for (int i = 0; i < 1000; ++i) {
         QVERIFY(!port.DataAvailable());
         QVERIFY(port.ReadData().isEmpty());
     }
-    QCoreApplication::processEvents();
-    QCOMPARE(errors.count(), 0);
+    QVERIFY(passTimerTurns(1, 20));
     QCOMPARE(lost.count(), 0);
     QVERIFY(port.Active());
+}
+
+// Nobody reads for a while: the port holds what its limit allows and the device is held back with the rest; once the
+// reader reads again, every byte comes, once and in order.
+void TestSerialPort::unreadBytesHoldTheDeviceBackAndComeInOrder() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    port.Open();
+    QByteArray sent(3 * TSerialPort::ReadBufferBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        sent[i] = char(i % 251);
+
+    qsizetype written = 0;
+    const auto sendMore = [&] { written += device.write(sent.sliced(written)); };
+    QVERIFY(QTest::qWaitFor([&] {
+        sendMore();
+        return port.bytesWaiting() == TSerialPort::ReadBufferBytes;
+    }));
+    QVERIFY(passTimerTurns(1, 20));
+    sendMore();
+    QCOMPARE(port.bytesWaiting(), TSerialPort::ReadBufferBytes);
+    QVERIFY2(written < sent.size(), "the device was not held back");
+
+    QByteArray received;
+    qint64 mostWaiting = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        sendMore();
+        mostWaiting = std::max(mostWaiting, port.bytesWaiting());
+        received += port.ReadData();
+        return received.size() >= sent.size();
+    }));
+    QCOMPARE(received.size(), sent.size());
+    QVERIFY(received == sent);
+    QVERIFY(mostWaiting <= TSerialPort::ReadBufferBytes);
 }
 
 void TestSerialPort::openOnOpenPortKeepsIt() {
@@ -204,13 +235,15 @@ void TestSerialPort::openOnOpenPortKeepsIt() {
     TSerialPort port;
     port.Device = device.path();
     port.Open();
-    const QSerialPort *opened = libraryPort(port);
     device.write("YY1T2E");
     QTRY_VERIFY(port.DataAvailable());
 
+    QSignalSpy opened(&port, &TSerialPort::opened);
+    QSignalSpy closed(&port, &TSerialPort::closed);
     port.Device = QStringLiteral("/dev/no-such-port");
     port.Open();
-    QCOMPARE(libraryPort(port), opened);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(closed.count(), 0);
     QCOMPARE(port.ReadData(), QByteArray("YY1T2E"));
 }
 
@@ -267,6 +300,23 @@ void TestSerialPort::portIsExclusiveUntilDestroyed() {
     QVERIFY(second.Active());
 }
 
+// Nothing of a try that failed holds the port: the next try, at once, opens it.
+void TestSerialPort::failedOpenLeavesThePortFree() {
+    PtyDevice device;
+    TSerialPort port;
+    port.Device = device.path();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        {
+            QSerialPort holder(device.path());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+            QCOMPARE(failureOf([&] { port.Open(); }), QStringLiteral("Could not open device ") + device.path());
+        }
+        port.Open();
+        QVERIFY(port.Active());
+        port.Close();
+    }
+}
+
 void TestSerialPort::readOnClosedPortFails() {
     TSerialPort port;
     QCOMPARE(failureOf([&] { port.ReadData(); }), QStringLiteral("ComPort error: can not read from a closed port."));
@@ -278,8 +328,6 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
     TSerialPort port;
     port.Device = path;
     port.Open();
-    QPointer<QSerialPort> unplugged = libraryPort(port);
-    QSignalSpy errors(unplugged.data(), &QSerialPort::errorOccurred);
     QSignalSpy lost(&port, &TSerialPort::deviceLost);
 
     device->closeMaster();
@@ -288,13 +336,10 @@ void TestSerialPort::unplugClosesPortOnceAndReopens() {
     QVERIFY(port.waitingForDevice());
     QVERIFY(!port.Active());
     QVERIFY(!port.DataAvailable());
-    QVERIFY(unplugged.isNull());
 
-    // A storm of read errors would show here as an error per turn of the event loop, and as more reports of the
-    // loss.
+    // The device keeps failing once it is gone: each failure must not be another report of the loss.
     QVERIFY(passTimerTurns(1, 200));
     QCOMPARE(lost.count(), 1);
-    QVERIFY2(errors.count() < 100, qPrintable(QString::number(errors.count())));
 
     device = std::make_unique<PtyDevice>();
     port.Device = device->path();

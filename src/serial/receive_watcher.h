@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QSerialPort;
+
+// The receive watcher of an open port: it takes what the port receives off the port as it arrives, on the port's own
+// thread, and keeps it for a reader on another thread, who takes it when it polls. Arrivals wake only the port's
+// thread; the reader's poll is a look at memory. At most `limit` bytes wait: beyond that the port is left to fill,
+// then the system's queue, whose handshake holds the device back.
+class ReceiveWatcher : public std::enable_shared_from_this<ReceiveWatcher> {
+public:
+    // `lost` runs on `reader`'s thread, once, when the device has gone away.
+    ReceiveWatcher(qint64 limit, QObject *reader, std::function<void()> lost);
+
+    // On the port's thread, once the port is open and before its events run.
+    void watch(QSerialPort &port);
+
+    // The reader's side, from its own thread.
+    qint64 waiting() const { return m_waiting.load(std::memory_order_acquire); }
+    // Every byte waiting, in arrival order; empty when none waits.
+    QByteArray take();
+    // The reader lets go of the port: a loss is no longer reported.
+    void forgetReader();
+
+private:
+    // Moves what the port holds into the waiting bytes, as far as the limit lets it; false when it left bytes on the
+    // port.
+    bool fetch(QSerialPort &port);
+    void lose();
+
+    const qint64 m_limit;
+    std::atomic<qint64> m_waiting = 0;
+
+    QMutex m_mutex;
+    QByteArray m_bytes;
+    // The limit left bytes on the port: once the reader has taken the waiting ones, the port is asked to go on.
+    bool m_refill = false;
+    QSerialPort *m_port = nullptr;
+    QObject *m_reader;
+    std::function<void()> m_lost;
+
+    // The port's thread's own.
+    QMetaObject::Connection m_arrivals;
+    QMetaObject::Connection m_errors;
+};
