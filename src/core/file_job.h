@@ -35,7 +35,6 @@ public:
     QString path() const { return m_path; }
     qint64 total() const { return m_progress.total(); }
     qint64 done() const { return m_progress.done(); }
-    bool cancelRequested() const { return m_progress.cancelled(); }
     // The work is over, though finished() may still be on its way.
     bool isDone() const;
 
