@@ -59,7 +59,10 @@ QPen cosmeticPen(const QColor &color) {
     return pen;
 }
 
-// The lines and single pixels of one repaint of a line series, drawn in one call each.
+// The lines and column spans of one repaint of a line series, drawn in one call each. A span is filled as a
+// rectangle, not stroked as a line: the same pixels, but the raster engine fills a rectangle row by row on this
+// thread, while a stroked line tall enough hands its rows to other threads and waits for them, which costs a
+// column of a few pixels far more than the pixels themselves.
 class PixelLines {
 public:
     explicit PixelLines(const QRect &plot) : m_plot(plot) {}
@@ -82,15 +85,15 @@ public:
         const int x = int(column);
         const int y1 = int(std::clamp(top, above, below));
         const int y2 = int(std::clamp(bottom, above, below));
-        if (y1 == y2)
-            m_points.emplace_back(x, y1);
-        else
-            m_lines.emplace_back(x, y1, x, y2);
+        m_spans.emplace_back(QPoint(x, y1), QPoint(x, y2));
     }
 
-    void draw(QPainter &painter) const {
+    void draw(QPainter &painter, const QColor &color) const {
+        painter.setPen(cosmeticPen(color));
         painter.drawLines(m_lines.data(), int(m_lines.size()));
-        painter.drawPoints(m_points.data(), int(m_points.size()));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRects(m_spans.data(), int(m_spans.size()));
     }
 
 private:
@@ -132,7 +135,7 @@ private:
 
     QRect m_plot;
     std::vector<QLine> m_lines;
-    std::vector<QPoint> m_points;
+    std::vector<QRect> m_spans;
 };
 
 } // namespace
@@ -369,8 +372,7 @@ void LineSeries::draw(QPainter &painter, const ChartTransform &transform, XAxis 
         }
     });
     drawGaps(painter, transform, axis);
-    painter.setPen(cosmeticPen(m_lineColor));
-    pixels.draw(painter);
+    pixels.draw(painter, m_lineColor);
     drawMarkers(painter, transform, axis);
 }
 

@@ -20,12 +20,13 @@ constexpr int pixelsPerXTick = 100;
 constexpr int pixelsPerYTick = 40;
 // A drag smaller than this in either direction is taken as a click: not a rectangle to zoom into, nor a pan.
 constexpr int minZoomPixels = 3;
-// At most 50 repaints a second for new data: smooth to the eye, a small share of a 1 ms polling period.
-constexpr int dataRepaintMs = 20;
-// A repaint for new data also waits forty times as long as the recent paints took, so new data never take more than
-// about 2.5 % of the thread's time: a chart of millions of points paints more slowly and then more rarely, and the
+// At most 20 repaints a second for new data: a line that grows smoothly to the eye, while each repaint also costs the
+// window system a round trip and a copy of the whole chart, beyond the paint itself.
+constexpr int dataRepaintMs = 50;
+// A repaint for new data also waits a hundred times as long as the recent paints took, so new data never take more
+// than about 1 % of the thread's time: a chart of millions of points paints more slowly and then more rarely, and the
 // recording's cost per tick does not grow with it. It still shows new data at least once a second.
-constexpr qint64 dataRepaintPerPaint = 40;
+constexpr qint64 dataRepaintPerPaint = 100;
 constexpr qint64 longestDataRepaintMs = 1000;
 
 // Space between two tick labels of the bottom axis.
@@ -50,10 +51,11 @@ void widenTo(double &min, double &max, double smallest) {
 }
 
 // The widest label of a set of ticks, in pixels.
-template <typename Label> int widestLabel(const AxisTicks &ticks, const QFontMetrics &metrics, Label label) {
+template <typename Text>
+int widestLabel(const AxisTicks &ticks, TickLabelCache &labels, const QFont &font, Text text) {
     int widest = 0;
     for (double value : ticks.values)
-        widest = std::max(widest, metrics.horizontalAdvance(label(value)));
+        widest = std::max(widest, labels.label(text(value), font).advance);
     return widest;
 }
 
@@ -198,7 +200,8 @@ ChartWidget::Layout ChartWidget::layout() const {
     const int plotHeight = std::max(0, height() - top - bottom);
     AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
     const int left =
-        4 + widestLabel(yTicks, metrics, [&](double v) { return tickLabel(v, yTicks.step); }) + 2 + tickLength + 1;
+        4 + widestLabel(yTicks, m_tickLabels, font(), [&](double v) { return tickLabel(v, yTicks.step); }) + 2 +
+        tickLength + 1;
     const QRect plot(left, top, std::max(0, width() - left - rightMargin), plotHeight);
     ChartTransform transform(plot, view);
     // Fewer ticks while their labels would run into each other.
@@ -206,7 +209,7 @@ ChartWidget::Layout ChartWidget::layout() const {
     for (int wanted = std::max(2, plot.width() / pixelsPerXTick); wanted >= 1; --wanted) {
         xTicks = m_xAxis == XAxis::SampleNumber ? niceTicks(view.xMin, view.xMax, wanted)
                                                 : timeTicks(view.xMin, view.xMax, wanted);
-        const int widest = widestLabel(xTicks, metrics, [&](double v) { return xTickLabel(v, xTicks); });
+        const int widest = widestLabel(xTicks, m_tickLabels, font(), [&](double v) { return xTickLabel(v, xTicks); });
         if (xTicks.step * transform.xScale() - 1 >= widest + xLabelGap)
             break;
     }
@@ -251,13 +254,15 @@ void ChartWidget::paint(const QRegion &region) {
     }
 }
 
-// Grid lines at the ticks, tick marks outside the frame, and the labels on the widget's background.
+// Grid lines at the ticks, tick marks outside the frame, and the labels on the widget's background. Lines run along
+// rows and columns, so they are filled as rectangles one pixel wide: the pixels of a 1-pixel line, without stroking.
 void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
     const ChartTransform &t = layout.transform;
     const QRect &plot = t.plotRect();
     const QFontMetrics metrics = fontMetrics();
-    const QPen gridPen(QColor(220, 220, 220), 0);
-    const QPen axisPen(palette().windowText().color(), 0);
+    const QColor gridColor(220, 220, 220);
+    const QColor axisColor = palette().windowText().color();
+    painter.setPen(axisColor);
 
     // A plot too narrow for even two labels shows only those that keep clear of the one before.
     int labelsEnd = std::numeric_limits<int>::min();
@@ -265,33 +270,31 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         const int x = int(t.column(value));
         if (x < plot.left() || x > plot.right())
             continue;
-        painter.setPen(gridPen);
-        painter.drawLine(x, plot.top(), x, plot.bottom());
-        painter.setPen(axisPen);
-        painter.drawLine(x, plot.bottom() + 2, x, plot.bottom() + 1 + tickLength);
-        const QString text = xTickLabel(value, layout.xTicks);
-        const int textWidth = metrics.horizontalAdvance(text);
-        const int textLeft = std::clamp(x - textWidth / 2, 0, std::max(0, width() - textWidth));
+        painter.fillRect(x, plot.top(), 1, plot.height(), gridColor);
+        painter.fillRect(x, plot.bottom() + 2, 1, tickLength, axisColor);
+        const TickLabelCache::Label &label = m_tickLabels.label(xTickLabel(value, layout.xTicks), font());
+        const int textLeft = std::clamp(x - label.advance / 2, 0, std::max(0, width() - label.advance));
         if (textLeft < labelsEnd)
             continue;
-        painter.drawText(textLeft, plot.bottom() + 2 + tickLength + metrics.ascent(), text);
-        labelsEnd = textLeft + textWidth + xLabelGap;
+        painter.drawStaticText(textLeft, plot.bottom() + 2 + tickLength, label.text);
+        labelsEnd = textLeft + label.advance + xLabelGap;
     }
     for (double value : layout.yTicks.values) {
         const int y = int(t.row(value));
         if (y < plot.top() || y > plot.bottom())
             continue;
-        painter.setPen(gridPen);
-        painter.drawLine(plot.left(), y, plot.right(), y);
-        painter.setPen(axisPen);
-        painter.drawLine(plot.left() - 1 - tickLength, y, plot.left() - 2, y);
-        const QString text = tickLabel(value, layout.yTicks.step);
-        painter.drawText(plot.left() - 3 - tickLength - metrics.horizontalAdvance(text),
-                         y + (metrics.ascent() - metrics.descent()) / 2, text);
+        painter.fillRect(plot.left(), y, plot.width(), 1, gridColor);
+        painter.fillRect(plot.left() - 1 - tickLength, y, tickLength, 1, axisColor);
+        const TickLabelCache::Label &label = m_tickLabels.label(tickLabel(value, layout.yTicks.step), font());
+        painter.drawStaticText(plot.left() - 3 - tickLength - label.advance,
+                               y + (metrics.ascent() - metrics.descent()) / 2 - metrics.ascent(), label.text);
     }
-    painter.setPen(axisPen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
+    // The frame lies just outside the plot.
+    const QRect frame = plot.adjusted(-1, -1, 1, 1);
+    painter.fillRect(frame.left(), frame.top(), frame.width(), 1, axisColor);
+    painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, axisColor);
+    painter.fillRect(frame.left(), frame.top(), 1, frame.height(), axisColor);
+    painter.fillRect(frame.right(), frame.top(), 1, frame.height(), axisColor);
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent *event) {
@@ -393,6 +396,9 @@ void ChartWidget::pan(QPoint to) {
 // The stored point nearest to the pointer's column, among all series: found by x alone, so that each series costs
 // O(log n) whatever it holds.
 void ChartWidget::followPointer() {
+    // Nothing to find, nothing shown to take back: new data arriving while the pointer is elsewhere cost no layout.
+    if (!m_pointer && !m_cursor)
+        return;
     std::optional<Cursor> cursor;
     const ChartTransform t = transform();
     if (m_pointer && m_drag == Drag::None && t.plotRect().contains(*m_pointer) && std::isfinite(t.xScale())) {

@@ -3,6 +3,7 @@
 #include "axis_ticks.h"
 #include "chart_series.h"
 #include "chart_transform.h"
+#include "tick_label_cache.h"
 #include "x_axis.h"
 
 #include <QTimer>
@@ -109,4 +110,5 @@ private:
     std::optional<QPoint> m_pointer;
     std::optional<Cursor> m_cursor;
     CursorReadout *m_readout;
+    mutable TickLabelCache m_tickLabels;
 };
