@@ -18,7 +18,8 @@ int roundUp(int pixels) {
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {
-    setAutoFillBackground(true);
+    // Every pixel is painted here, the window colour included, so nothing beneath is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PictureBox::setPicture(const QPixmap &picture) {
@@ -49,14 +50,21 @@ void PictureBox::holdShownPart() {
     m_picture = QPixmap::fromImage(reader.read());
 }
 
-void PictureBox::paintEvent(QPaintEvent *) {
+void PictureBox::paintEvent(QPaintEvent *event) {
     holdShownPart();
-    if (m_picture.isNull())
-        return;
     QPainter painter(this);
     // A target of (pixels / ratio) logical units maps each picture pixel onto exactly one device pixel.
-    painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(m_picture.size()) / devicePixelRatioF()), m_picture,
-                       QRectF(m_picture.rect()));
+    const QRectF picture(QPointF(0, 0), QSizeF(m_picture.size()) / devicePixelRatioF());
+    // One rectangle of the region at a time. Clipped to a region of several, as when a few fields lying on the
+    // picture change, every fill and copy would go row by row, and the raster engine hands that many rows to other
+    // threads and waits for them; clipped to one rectangle they are plain fills and copies.
+    for (const QRect &rect : event->region()) {
+        painter.setClipRect(rect);
+        if (m_picture.isNull() || !picture.contains(QRectF(rect)))
+            painter.fillRect(rect, palette().brush(backgroundRole()));
+        if (!m_picture.isNull())
+            painter.drawPixmap(picture, m_picture, QRectF(m_picture.rect()));
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event) {
