@@ -227,12 +227,15 @@ void ChartWidget::paintEvent(QPaintEvent *event) {
 
 void ChartWidget::paint(const QRegion &region) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
     const Layout current = layout();
     const QRect &plot = current.transform.plotRect();
-    if (plot.width() < 2 || plot.height() < 2)
+    if (plot.width() < 2 || plot.height() < 2) {
+        painter.fillRect(rect(), palette().window());
         return;
-
+    }
+    // Each pixel filled once: the plot white, the rest in the window's colour.
+    for (const QRect &margin : QRegion(rect()).subtracted(plot))
+        painter.fillRect(margin, palette().window());
     painter.fillRect(plot, Qt::white);
     drawAxes(painter, current);
     // A change beside the plot, such as a line its owner lays over the chart's edge, leaves the series as they are.
