@@ -51,8 +51,7 @@ void widenTo(double &min, double &max, double smallest) {
 }
 
 // The widest label of a set of ticks, in pixels.
-template <typename Text>
-int widestLabel(const AxisTicks &ticks, TickLabelCache &labels, const QFont &font, Text text) {
+template <typename Text> int widestLabel(const AxisTicks &ticks, TickLabelCache &labels, const QFont &font, Text text) {
     int widest = 0;
     for (double value : ticks.values)
         widest = std::max(widest, labels.label(text(value), font).advance);
@@ -199,9 +198,9 @@ ChartWidget::Layout ChartWidget::layout() const {
     const int bottom = 1 + tickLength + metrics.height();
     const int plotHeight = std::max(0, height() - top - bottom);
     AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
-    const int left =
-        4 + widestLabel(yTicks, m_tickLabels, font(), [&](double v) { return tickLabel(v, yTicks.step); }) + 2 +
-        tickLength + 1;
+    const int left = 4 +
+                     widestLabel(yTicks, m_tickLabels, font(), [&](double v) { return tickLabel(v, yTicks.step); }) +
+                     2 + tickLength + 1;
     const QRect plot(left, top, std::max(0, width() - left - rightMargin), plotHeight);
     ChartTransform transform(plot, view);
     // Fewer ticks while their labels would run into each other.
