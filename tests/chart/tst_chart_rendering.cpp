@@ -18,6 +18,7 @@ private slots:
     void matchesEveryPointDrawn_data();
     void matchesEveryPointDrawn();
     void gapBreaksTheLineAndIsMarked();
+    void axesFrameThePlotWithGridAndTicks();
 };
 
 namespace {
@@ -290,6 +291,62 @@ void ChartRenderingTest::gapBreaksTheLineAndIsMarked() {
     series->Add(10, 10);
     QVERIFY(series->gapStarts().empty());
     QVERIFY(crossesRow(picture(chart), pixelAt(chart.transform(), 5, 5)));
+}
+
+// The frame lies one pixel outside the plot all round; each tick has a grid line across the plot, under the series,
+// a mark outside the frame and a label beside the mark.
+void ChartRenderingTest::axesFrameThePlotWithGridAndTicks() {
+    ChartWidget chart;
+    chart.resize(600, 300);
+    LineSeries *series = blueSeries(chart);
+    series->Add(0, 0);
+    series->Add(1000, 0);
+    const QImage image = picture(chart);
+    const ChartTransform t = chart.transform();
+    const QRect plot = t.plotRect();
+    const QRect frame = plot.adjusted(-1, -1, 1, 1);
+    const QRgb axis = chart.palette().windowText().color().rgb();
+    const QRgb grid = qRgb(220, 220, 220);
+    const QRgb background = chart.palette().window().color().rgb();
+
+    int wrongFrame = 0;
+    for (int x = frame.left(); x <= frame.right(); ++x)
+        wrongFrame += (image.pixel(x, frame.top()) != axis) + (image.pixel(x, frame.bottom()) != axis);
+    for (int y = frame.top(); y <= frame.bottom(); ++y)
+        wrongFrame += (image.pixel(frame.left(), y) != axis) + (image.pixel(frame.right(), y) != axis);
+    QCOMPARE(wrongFrame, 0);
+
+    const auto gridOrSeries = [&](int x, int y) { return image.pixel(x, y) == grid || isBlue(image, QPoint(x, y)); };
+    const AxisTicks xTicks = chart.xTicks();
+    QVERIFY(xTicks.values.size() >= 2);
+    for (const double value : xTicks.values) {
+        const int x = int(t.column(value));
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            QVERIFY2(gridOrSeries(x, y), qPrintable(QStringLiteral("x tick %1, row %2").arg(value).arg(y)));
+        QCOMPARE(image.pixel(x, frame.bottom() + 1), axis);
+        int labelPixels = 0;
+        for (int y = frame.bottom() + 2; y < image.height(); ++y) {
+            for (int dx = -20; dx <= 20; ++dx)
+                labelPixels +=
+                    image.valid(x + dx, y) && image.pixel(x + dx, y) != background && image.pixel(x + dx, y) != axis;
+        }
+        QVERIFY2(labelPixels > 0, qPrintable(QStringLiteral("no label under x tick %1").arg(value)));
+    }
+    // Between two ticks no mark hangs under the frame.
+    const int between = int(t.column((xTicks.values[0] + xTicks.values[1]) / 2));
+    QCOMPARE(image.pixel(between, frame.bottom() + 1), background);
+
+    int yGridRows = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        bool across = true;
+        for (int x = plot.left(); x <= plot.right() && across; ++x)
+            across = gridOrSeries(x, y);
+        if (!across)
+            continue;
+        ++yGridRows;
+        QCOMPARE(image.pixel(frame.left() - 1, y), axis);
+    }
+    QVERIFY(yGridRows >= 2);
 }
 
 QTEST_MAIN(ChartRenderingTest)
