@@ -55,15 +55,23 @@ void PictureBox::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     // A target of (pixels / ratio) logical units maps each picture pixel onto exactly one device pixel.
     const QRectF picture(QPointF(0, 0), QSizeF(m_picture.size()) / devicePixelRatioF());
-    // One rectangle of the region at a time. Clipped to a region of several, as when a few fields lying on the
-    // picture change, every fill and copy would go row by row, and the raster engine hands that many rows to other
-    // threads and waits for them; clipped to one rectangle they are plain fills and copies.
-    for (const QRect &rect : event->region()) {
-        painter.setClipRect(rect);
-        if (m_picture.isNull() || !picture.contains(QRectF(rect)))
-            painter.fillRect(rect, palette().brush(backgroundRole()));
+    const auto paint = [&](const QRect &area) {
+        if (m_picture.isNull() || !picture.contains(QRectF(area)))
+            painter.fillRect(area, palette().brush(backgroundRole()));
         if (!m_picture.isNull())
             painter.drawPixmap(picture, m_picture, QRectF(m_picture.rect()));
+    };
+    // One rectangle of the region at a time. Clipped to a region of several, as when a few fields lying on the
+    // picture change, every fill and copy would go row by row, and the raster engine hands that many rows to other
+    // threads and waits for them; clipped to one rectangle they are plain fills and copies. On a scaled device the
+    // edges of the rectangles may fall between device pixels, so the region is painted at once there.
+    if (painter.deviceTransform().type() > QTransform::TxTranslate) {
+        paint(rect());
+        return;
+    }
+    for (const QRect &area : event->region()) {
+        painter.setClipRect(area);
+        paint(area);
     }
 }
 

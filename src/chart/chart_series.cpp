@@ -1,5 +1,7 @@
 #include "chart_series.h"
 
+#include "hairlines.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -59,10 +61,7 @@ QPen cosmeticPen(const QColor &color) {
     return pen;
 }
 
-// The lines and column spans of one repaint of a line series, drawn in one call each. A span is filled as a
-// rectangle, not stroked as a line: the same pixels, but the raster engine fills a rectangle row by row on this
-// thread, while a stroked line tall enough hands its rows to other threads and waits for them, which costs a
-// column of a few pixels far more than the pixels themselves.
+// The lines and column spans of one repaint of a line series, drawn in one call each.
 class PixelLines {
 public:
     explicit PixelLines(const QRect &plot) : m_plot(plot) {}
@@ -91,9 +90,7 @@ public:
     void draw(QPainter &painter, const QColor &color) const {
         painter.setPen(cosmeticPen(color));
         painter.drawLines(m_lines.data(), int(m_lines.size()));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawRects(m_spans.data(), int(m_spans.size()));
+        drawHairlines(painter, m_spans, color);
     }
 
 private:

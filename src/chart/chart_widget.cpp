@@ -1,6 +1,7 @@
 #include "chart_widget.h"
 
 #include "cursor_readout.h"
+#include "hairlines.h"
 
 #include <QActionGroup>
 #include <QElapsedTimer>
@@ -256,8 +257,7 @@ void ChartWidget::paint(const QRegion &region) {
     }
 }
 
-// Grid lines at the ticks, tick marks outside the frame, and the labels on the widget's background. Lines run along
-// rows and columns, so they are filled as rectangles one pixel wide: the pixels of a 1-pixel line, without stroking.
+// Grid lines at the ticks, tick marks outside the frame, and the labels on the widget's background.
 void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
     const ChartTransform &t = layout.transform;
     const QRect &plot = t.plotRect();
@@ -272,8 +272,8 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         const int x = int(t.column(value));
         if (x < plot.left() || x > plot.right())
             continue;
-        painter.fillRect(x, plot.top(), 1, plot.height(), gridColor);
-        painter.fillRect(x, plot.bottom() + 2, 1, tickLength, axisColor);
+        drawHairline(painter, QRect(x, plot.top(), 1, plot.height()), gridColor);
+        drawHairline(painter, QRect(x, plot.bottom() + 2, 1, tickLength), axisColor);
         const TickLabelCache::Label &label = m_tickLabels.label(xTickLabel(value, layout.xTicks), font());
         const int textLeft = std::clamp(x - label.advance / 2, 0, std::max(0, width() - label.advance));
         if (textLeft < labelsEnd)
@@ -285,18 +285,18 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
         const int y = int(t.row(value));
         if (y < plot.top() || y > plot.bottom())
             continue;
-        painter.fillRect(plot.left(), y, plot.width(), 1, gridColor);
-        painter.fillRect(plot.left() - 1 - tickLength, y, tickLength, 1, axisColor);
+        drawHairline(painter, QRect(plot.left(), y, plot.width(), 1), gridColor);
+        drawHairline(painter, QRect(plot.left() - 1 - tickLength, y, tickLength, 1), axisColor);
         const TickLabelCache::Label &label = m_tickLabels.label(tickLabel(value, layout.yTicks.step), font());
         painter.drawStaticText(plot.left() - 3 - tickLength - label.advance,
                                y + (metrics.ascent() - metrics.descent()) / 2 - metrics.ascent(), label.text);
     }
     // The frame lies just outside the plot.
     const QRect frame = plot.adjusted(-1, -1, 1, 1);
-    painter.fillRect(frame.left(), frame.top(), frame.width(), 1, axisColor);
-    painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, axisColor);
-    painter.fillRect(frame.left(), frame.top(), 1, frame.height(), axisColor);
-    painter.fillRect(frame.right(), frame.top(), 1, frame.height(), axisColor);
+    const QRect sides[] = {
+        QRect(frame.left(), frame.top(), frame.width(), 1), QRect(frame.left(), frame.bottom(), frame.width(), 1),
+        QRect(frame.left(), frame.top(), 1, frame.height()), QRect(frame.right(), frame.top(), 1, frame.height())};
+    drawHairlines(painter, sides, axisColor);
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent *event) {

@@ -7,12 +7,20 @@
 class PictureBoxTest : public QObject {
     Q_OBJECT
 private slots:
+    void repaintsEachRectangleOfTheRegion_data();
     void repaintsEachRectangleOfTheRegion();
 };
+
+void PictureBoxTest::repaintsEachRectangleOfTheRegion_data() {
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("one device pixel a unit") << 1;
+    QTest::newRow("high-density device") << 2;
+}
 
 // A repaint of a few scattered rectangles, as when fields lying on the picture change: each shows the picture as far
 // as it reaches and the window colour beyond it, and nothing outside them is touched.
 void PictureBoxTest::repaintsEachRectangleOfTheRegion() {
+    QFETCH(int, ratio);
     QImage picture(40, 30, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
@@ -26,7 +34,8 @@ void PictureBoxTest::repaintsEachRectangleOfTheRegion() {
     box.setPalette(palette);
 
     const QRgb untouched = qRgb(250, 0, 250);
-    QImage shown(box.size(), QImage::Format_RGB32);
+    QImage shown(box.size() * ratio, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(ratio);
     shown.fill(untouched);
     // One rectangle inside the picture, one across its corner.
     const QRegion region = QRegion(5, 5, 10, 10) + QRegion(30, 20, 25, 25);
@@ -36,9 +45,11 @@ void PictureBoxTest::repaintsEachRectangleOfTheRegion() {
     int wrong = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
-            const QRgb expected = !region.contains(QPoint(x, y))          ? untouched
-                                  : picture.rect().contains(QPoint(x, y)) ? picture.pixel(x, y)
-                                                                          : qRgb(1, 2, 3);
+            // The picture is held at the widget's own ratio, one, so each of its pixels covers ratio² device pixels.
+            const QPoint at(x / ratio, y / ratio);
+            const QRgb expected = !region.contains(at)          ? untouched
+                                  : picture.rect().contains(at) ? picture.pixel(at)
+                                                                : qRgb(1, 2, 3);
             wrong += shown.pixel(x, y) != expected;
         }
     }

@@ -19,6 +19,7 @@ private slots:
     void matchesEveryPointDrawn();
     void gapBreaksTheLineAndIsMarked();
     void axesFrameThePlotWithGridAndTicks();
+    void linesStayOneDevicePixelWideOnHighDensity();
 };
 
 namespace {
@@ -347,6 +348,40 @@ void ChartRenderingTest::axesFrameThePlotWithGridAndTicks() {
         QCOMPARE(image.pixel(frame.left() - 1, y), axis);
     }
     QVERIFY(yGridRows >= 2);
+}
+
+// On a high-density device the frame, the grid lines and the series' line keep the width of one device pixel, as
+// cosmetic lines do.
+void ChartRenderingTest::linesStayOneDevicePixelWideOnHighDensity() {
+    ChartWidget chart;
+    chart.resize(600, 300);
+    LineSeries *series = blueSeries(chart);
+    // A few points to each column: the line is drawn as column spans.
+    for (int i = 0; i <= 2000; ++i)
+        series->Add(i, 0);
+    QImage image(chart.size() * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    chart.render(&image);
+    const ChartTransform t = chart.transform();
+    const QRect frame = t.plotRect().adjusted(-1, -1, 1, 1);
+    const QRgb axis = chart.palette().windowText().color().rgb();
+    const QRgb grid = qRgb(220, 220, 220);
+
+    // Pixels of one colour among the device pixels within a few of `at`, along a row or a column.
+    const auto countAround = [&](QPoint at, QPoint step, QRgb colour) {
+        int count = 0;
+        for (int k = -3; k <= 3; ++k)
+            count += image.pixel(at + k * step) == colour;
+        return count;
+    };
+    // Between two y ticks, so that no tick mark or grid line runs along it.
+    const int row = 2 * int(t.row(0.25));
+    QCOMPARE(countAround(QPoint(2 * frame.left(), row), QPoint(1, 0), axis), 1);
+    QCOMPARE(countAround(QPoint(2 * frame.right(), row), QPoint(1, 0), axis), 1);
+    const double tick = chart.xTicks().values.at(1);
+    QCOMPARE(countAround(QPoint(2 * int(t.column(tick)), row), QPoint(1, 0), grid), 1);
+    QCOMPARE(countAround(QPoint(2 * int(t.column(tick / 2)), 2 * int(t.row(0))), QPoint(0, 1), kBlue), 1);
 }
 
 QTEST_MAIN(ChartRenderingTest)
