@@ -18,6 +18,9 @@ namespace {
 constexpr int chartLeftGap = 50;
 // A line that changed more often could not be read anyway, and each change costs a layout of its text.
 constexpr int integrityRefreshMs = 250;
+// The line lies over the chart, so a change of its own costs a repaint of the chart beneath it. A change due within
+// this long is made as the chart repaints for new data, which it does more often, and is painted with it.
+constexpr int integrityWithChartMs = 100;
 // Where the integrity line's text begins, from the chart's left edge.
 constexpr int integrityIndent = 4;
 
@@ -58,6 +61,12 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent) {
     m_integrityRefresh.setSingleShot(true);
     m_integrityRefresh.setInterval(integrityRefreshMs);
     connect(&m_integrityRefresh, &QTimer::timeout, this, [this] { runGuarded([this] { refreshIntegrityLine(); }); });
+    connect(Chart1, &ChartWidget::repaintingForNewData, this, [this] {
+        if (m_integrityRefresh.isActive() && m_integrityRefresh.remainingTime() <= integrityWithChartMs) {
+            m_integrityRefresh.stop();
+            runGuarded([this] { refreshIntegrityLine(); });
+        }
+    });
 
     FormCreate();
 }

@@ -72,6 +72,7 @@ ChartWidget::ChartWidget(QWidget *parent)
     m_dataRepaint.setSingleShot(true);
     connect(&m_dataRepaint, &QTimer::timeout, this, [this] {
         followPointer();
+        emit repaintingForNewData();
         update();
     });
 

@@ -56,6 +56,11 @@ public:
     // A tick of the bottom axis as it is written there.
     QString xTickLabel(double value, const AxisTicks &ticks) const;
 
+signals:
+    // New data are about to be painted: a change its owner makes now to what lies over the chart is painted in the
+    // same repaint instead of in one of its own.
+    void repaintingForNewData();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
