@@ -325,11 +325,14 @@ void ChartRenderingTest::axesFrameThePlotWithGridAndTicks() {
         for (int y = plot.top(); y <= plot.bottom(); ++y)
             QVERIFY2(gridOrSeries(x, y), qPrintable(QStringLiteral("x tick %1, row %2").arg(value).arg(y)));
         QCOMPARE(image.pixel(x, frame.bottom() + 1), axis);
+        // Below the mark, the label: in the axis colour itself where text is drawn without antialiasing.
+        int labelTop = frame.bottom() + 1;
+        while (labelTop < image.height() && image.pixel(x, labelTop) == axis)
+            ++labelTop;
         int labelPixels = 0;
-        for (int y = frame.bottom() + 2; y < image.height(); ++y) {
+        for (int y = labelTop; y < image.height(); ++y) {
             for (int dx = -20; dx <= 20; ++dx)
-                labelPixels +=
-                    image.valid(x + dx, y) && image.pixel(x + dx, y) != background && image.pixel(x + dx, y) != axis;
+                labelPixels += image.valid(x + dx, y) && image.pixel(x + dx, y) != background;
         }
         QVERIFY2(labelPixels > 0, qPrintable(QStringLiteral("no label under x tick %1").arg(value)));
     }
