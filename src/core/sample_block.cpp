@@ -1,5 +1,6 @@
 #include "sample_block.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <cstdlib>
@@ -20,7 +21,14 @@ qint32 *zeroedColumn(qint32 capacity) {
 
 std::shared_ptr<SampleBlock> SampleBlock::create(qint32 capacity) {
     return std::shared_ptr<SampleBlock>(new SampleBlock(capacity), [](SampleBlock *block) {
-        // The pool finishes its work before the program ends, so the memory is given back in any case.
+        // Freed on the pool, off the user-interface thread. The application's end waits for the pool's threads, so
+        // the memory is given back in any case. Without an application, or once it has ended, nothing would wait
+        // for them, and on Windows a pool thread still alive when the program unloads Qt can keep it from ever
+        // ending: the block is freed here then.
+        if (!QCoreApplication::instance()) {
+            delete block;
+            return;
+        }
         QThreadPool::globalInstance()->start([block] { delete block; });
     });
 }
