@@ -1,5 +1,7 @@
 #include "readout_fields.h"
 
+#include "cached_panel_style.h"
+
 #include <QLineEdit>
 
 namespace {
@@ -12,7 +14,21 @@ void setIfChanged(QLineEdit *field, const std::optional<QString> &text) {
 } // namespace
 
 ReadoutFields::ReadoutFields(const Fields &fields, QWidget *window)
-    : QObject(window), m_fields(fields), m_pacer(window, [this] { noted(); }) {}
+    : QObject(window), m_fields(fields), m_pacer(window, [this] { noted(); }) {
+    // A widget does not own its style: this one goes with the fields' parent, which made the fields before it and so
+    // deletes them first.
+    auto *style = new CachedPanelStyle;
+    style->setParent(fields.distance->parentWidget());
+    for (QLineEdit *field : {fields.hours, fields.minutes, fields.seconds, fields.milliseconds, fields.distance,
+                             fields.deviceTime, fields.rawText}) {
+        field->setStyle(style);
+        // Digits and the device's frame letters need no shaping, and a field is laid out again at every new text
+        // and at every paint. Without shaping they look the same; only kerning between letters typed in is lost.
+        QFont font = field->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        field->setFont(font);
+    }
+}
 
 void ReadoutFields::noteRead(const RecordingState &state, bool accepted) {
     m_latest.noteRead(state, accepted);
