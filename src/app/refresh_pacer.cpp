@@ -26,13 +26,15 @@ int RefreshPacer::refreshIntervalMs() const {
 }
 
 bool RefreshPacer::takeTurn() {
-    const qint64 interval = refreshIntervalMs();
-    if (m_sinceTurn.isValid() && m_sinceTurn.elapsed() < interval) {
-        if (!m_held.isActive())
-            m_held.start(int(interval - m_sinceTurn.elapsed()));
-        return false;
+    if (m_sinceTurn.isValid()) {
+        if (const qint64 elapsed = m_sinceTurn.elapsed(); elapsed < m_turnIntervalMs) {
+            if (!m_held.isActive())
+                m_held.start(int(m_turnIntervalMs - elapsed));
+            return false;
+        }
     }
     m_sinceTurn.start();
+    m_turnIntervalMs = refreshIntervalMs();
     m_held.stop();
     return true;
 }

@@ -22,5 +22,8 @@ private:
 
     QWidget *m_widget;
     QElapsedTimer m_sinceTurn;
+    // The screen's refresh as of the last turn: asked for at every tick, looking the screen up would cost more than
+    // the rest of the pacing.
+    qint64 m_turnIntervalMs = 0;
     QTimer m_held;
 };
