@@ -285,17 +285,18 @@ int main(int argc, char *argv[]) {
                 const auto repaintUsPerTick = [&](const PaintTimedApplication::Repaints &repaints) {
                     return double(repaints.cpuNs) / 1e3 / double(m.ticks);
                 };
-                std::printf(
-                    "period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
-                    "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
-                    "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f "
-                    "main_repaints_per_s=%.1f main_repaint_cpu_us_per_tick=%.1f chart_repaint_cpu_us_per_tick=%.1f\n",
-                    setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
-                    m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
-                    app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
-                    double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),
-                    app.lag.percentile(1), double(app.mainRepaints.count) / m.seconds,
-                    repaintUsPerTick(app.mainRepaints), repaintUsPerTick(app.chartRepaints));
+                std::printf("period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
+                            "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
+                            "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f "
+                            "main_repaints_per_s=%.1f main_repaint_cpu_us_per_tick=%.1f chart_repaints_per_s=%.1f "
+                            "chart_repaint_cpu_us_per_tick=%.1f\n",
+                            setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
+                            m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
+                            app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
+                            double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),
+                            app.lag.percentile(1), double(app.mainRepaints.count) / m.seconds,
+                            repaintUsPerTick(app.mainRepaints), double(app.chartRepaints.count) / m.seconds,
+                            repaintUsPerTick(app.chartRepaints));
                 std::fflush(stdout);
             }
         }
