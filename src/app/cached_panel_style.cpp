@@ -28,12 +28,15 @@ CachedPanelStyle::CachedPanelStyle()
 
 void CachedPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                      const QWidget *widget) const {
-    const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+    const auto *frame =
+        element == PE_PanelLineEdit && m_keepsPanels ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
     const QTransform device = painter->deviceTransform();
-    const QPointF corner = device.map(QPointF(option->rect.topLeft()));
-    const bool onWholePixels = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
-                               isWhole(corner.x()) && isWhole(corner.y());
-    if (element != PE_PanelLineEdit || !m_keepsPanels || !frame || !onWholePixels) {
+    const auto onWholePixels = [&] {
+        const QPointF corner = device.map(QPointF(option->rect.topLeft()));
+        return device.type() <= QTransform::TxScale && device.m11() == device.m22() && isWhole(corner.x()) &&
+               isWhole(corner.y());
+    };
+    if (!frame || !onWholePixels()) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }

@@ -15,6 +15,7 @@ class RecordingState;
 // for the server to have taken the last picture. The ticks note what they read; once per screen refresh the fields
 // take the newest texts, so the window repaints at most that often and the newest sample is on the screen within a
 // refresh. A field whose text stays the same is not touched, so its selection and cursor stay where the user put them.
+// The fields also paint and lay out their texts the cheaper way: their panels copied once painted, no text shaping.
 class ReadoutFields : public QObject {
 public:
     struct Fields {

@@ -8,6 +8,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 class CachedPanelStyleTest : public QObject {
