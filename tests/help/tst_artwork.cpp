@@ -3,11 +3,13 @@
 
 #include "app_icon.h"
 #include "help_launcher.h"
+#include "picture_match.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -88,6 +90,9 @@ QList<IcoImage> readIco(const QByteArray &file) {
     return images;
 }
 
+// How a test row changes a picture.
+enum PictureChange { RoundingEverywhere, FewEdgePixels, LineDrawn, AreaRecoloured, TextChanged };
+
 QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -105,6 +110,8 @@ private slots:
     void applicationIconHasEverySize();
     void windowsIconHoldsTheSameImages();
     void manifest();
+    void pictureMatchTellsRoundingFromChange_data();
+    void pictureMatchTellsRoundingFromChange();
     void generatorReproducesTheCommittedFiles();
 };
 
@@ -218,8 +225,67 @@ void ArtworkTest::manifest() {
                           }));
 }
 
+// What the generator's output is checked with: another machine's rounding passes, a change of the drawing does not.
+void ArtworkTest::pictureMatchTellsRoundingFromChange_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("matches");
+    const QString icon = QStringLiteral(":/") + hicolorIcon(20);
+    const QString background = QStringLiteral(":/images/background.png");
+    QTest::newRow("icon: every pixel a rounding step off") << icon << int(RoundingEverywhere) << true;
+    QTest::newRow("icon: four edge pixels off") << icon << int(FewEdgePixels) << true;
+    QTest::newRow("icon: a line drawn") << icon << int(LineDrawn) << false;
+    QTest::newRow("icon: a corner recoloured") << icon << int(AreaRecoloured) << false;
+    QTest::newRow("background: every pixel a rounding step off") << background << int(RoundingEverywhere) << true;
+    QTest::newRow("background: a line drawn") << background << int(LineDrawn) << false;
+    QTest::newRow("background: a word changed") << background << int(TextChanged) << false;
+}
+
+void ArtworkTest::pictureMatchTellsRoundingFromChange() {
+    QFETCH(QString, picture);
+    QFETCH(int, change);
+    QFETCH(bool, matches);
+    const QImage original = argb(QImage(picture));
+    QVERIFY(!original.isNull());
+    QImage changed = original;
+    QPainter p(&changed);
+    switch (PictureChange(change)) {
+    case RoundingEverywhere:
+        p.end();
+        for (int y = 0; y < changed.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(changed.scanLine(y));
+            for (int x = 0; x < changed.width(); ++x) {
+                const int step = (x + y) % 2 == 0 ? 3 : -3;
+                const auto nudge = [step](int c) { return std::clamp(c + step, 0, 255); };
+                row[x] = qRgba(nudge(qRed(row[x])), nudge(qGreen(row[x])), nudge(qBlue(row[x])), qAlpha(row[x]));
+            }
+        }
+        break;
+    case FewEdgePixels:
+        p.end();
+        for (int i = 0; i < 4; ++i)
+            changed.setPixel(5 + i, 10, qRgba(255, 0, 255, 255));
+        break;
+    case LineDrawn:
+        p.setPen(QPen(Qt::red, 1));
+        p.drawLine(0, changed.height() / 3, changed.width() - 1, changed.height() / 3);
+        break;
+    case AreaRecoloured:
+        p.fillRect(QRect(0, 0, 5, 5), QColor(40, 200, 40));
+        break;
+    case TextChanged:
+        p.setPen(Qt::white);
+        p.drawText(QPoint(700, 300), QStringLiteral("distance"));
+        break;
+    }
+    if (p.isActive())
+        p.end();
+    const PictureMatch match = PictureMatch::of(original, changed);
+    QVERIFY2(match.matches() == matches, qPrintable(match.describe()));
+}
+
 // Compares what the generator draws now with the committed files, picture by picture (not byte by byte, so that
-// another zlib does not count as a difference).
+// another zlib does not count as a difference), with the tolerance for another machine's rounding.
 void ArtworkTest::generatorReproducesTheCommittedFiles() {
     QTemporaryDir out;
     QVERIFY(out.isValid());
@@ -241,13 +307,16 @@ void ArtworkTest::generatorReproducesTheCommittedFiles() {
         const QString fresh = resource(out.path(), file);
         const QString kept = resource(committed, file);
         if (file.endsWith(QLatin1String(".png"))) {
-            QVERIFY2(argb(QImage(fresh)) == argb(QImage(kept)), qPrintable(file));
+            const PictureMatch match = PictureMatch::of(QImage(kept), QImage(fresh));
+            QVERIFY2(match.matches(), qPrintable(file + QLatin1String(": ") + match.describe()));
         } else {
             const QList<IcoImage> freshIco = readIco(readAll(fresh));
             const QList<IcoImage> keptIco = readIco(readAll(kept));
             QCOMPARE(freshIco.size(), keptIco.size());
-            for (qsizetype i = 0; i < freshIco.size(); ++i)
-                QVERIFY2(argb(freshIco[i].image) == argb(keptIco[i].image), qPrintable(file));
+            for (qsizetype i = 0; i < freshIco.size(); ++i) {
+                const PictureMatch match = PictureMatch::of(keptIco[i].image, freshIco[i].image);
+                QVERIFY2(match.matches(), qPrintable(file + QLatin1String(": ") + match.describe()));
+            }
         }
     }
 }
