@@ -89,6 +89,7 @@ void arrowHead(QPainter &p, const QPointF &tip, qreal angleDegrees, qreal length
 
 // --- background --------------------------------------------------------------------------------------------------
 
+const QColor groundColour(43, 46, 51);
 const QColor lineColour(222, 229, 236);
 const QColor dimColour(150, 162, 174);
 const QColor beamColour(132, 190, 236);
@@ -112,7 +113,9 @@ void backgroundPanel(QPainter &p) {
     p.drawRoundedRect(QRectF(40, 150, 600, 242), 14, 14);
 }
 
-constexpr qreal beamY = 334;
+// The main window shows the picture's top left 1221 x 465 pixels at its designed size: the title, the sensor and
+// the ruler with its numbers lie inside them, and the beam and the ruler run on beyond the window's edge.
+constexpr qreal beamY = 318;
 constexpr qreal beamStart = 814;
 constexpr qreal target = 2010;
 
@@ -167,30 +170,35 @@ void backgroundBeam(QPainter &p) {
     p.drawLine(QPointF(beamStart, dimensionY), QPointF(target, dimensionY));
     arrowHead(p, QPointF(beamStart, dimensionY), 180, 16);
     arrowHead(p, QPointF(target, dimensionY), 0, 16);
+    // The measure interrupts the dashed edge of the beam that runs behind it, as on a drawing.
     p.setFont(font(26));
+    const QString measure = QStringLiteral("d = 1084 mm");
+    const QRectF measureBox(beamStart, dimensionY - 34, target - beamStart, 30);
+    const QRectF measureText = p.boundingRect(measureBox, Qt::AlignCenter, measure);
+    p.fillRect(measureText.adjusted(-10, 0, 10, 0), groundColour);
     p.setPen(lineColour);
-    p.drawText(QRectF(beamStart, dimensionY - 34, target - beamStart, 30), Qt::AlignCenter,
-               QStringLiteral("d = 1084 mm"));
+    p.drawText(measureBox, Qt::AlignCenter, measure);
     // A device frame on its way to the computer.
     p.setFont(monoFont(22));
     p.setPen(dimColour);
-    p.drawText(QPointF(1000, beamY - 34), QStringLiteral("YY1084T00374512E"));
+    p.drawText(QPointF(950, beamY - 34), QStringLiteral("YY1084T00374512E"));
 }
 
 // A scale in centimetres under the beam: the target stands at 108.4.
 void backgroundRuler(QPainter &p) {
-    const qreal top = beamY + 91;
+    const qreal top = beamY + 75;
     p.setPen(pen(lineColour, 2));
     p.drawLine(QPointF(beamStart, top), QPointF(2330, top));
     p.setFont(font(16));
-    for (int i = 0; beamStart + 10 * i <= 2330; ++i) {
-        const qreal x = beamStart + 10 * i;
+    const qreal centimetre = (target - beamStart) / 108.4;
+    for (int i = 0; beamStart + centimetre * i <= 2330; ++i) {
+        const qreal x = beamStart + centimetre * i;
         const qreal tick = i % 10 == 0 ? 30 : (i % 5 == 0 ? 20 : 11);
         p.setPen(pen(i % 10 == 0 ? lineColour : dimColour, i % 10 == 0 ? 2 : 1.2));
         p.drawLine(QPointF(x, top), QPointF(x, top + tick));
         if (i % 10 == 0) {
             p.setPen(lineColour);
-            p.drawText(QPointF(x + 5, top + 50), QString::number(i));
+            p.drawText(QPointF(x + 5, top + 42), QString::number(i));
         }
     }
 }
@@ -200,10 +208,11 @@ void backgroundTitle(QPainter &p) {
     p.setFont(font(56, QFont::Light));
     p.drawText(QPointF(660, 190), QStringLiteral("Distance logger"));
     p.setPen(dimColour);
-    p.setFont(font(22));
-    p.drawText(QPointF(663, 226), QStringLiteral("serial distance sensor   -   live readout   -   chart   -   export"));
+    p.setFont(font(18));
+    const qreal taglineEnd =
+        textAt(p, 663, 224, QStringLiteral("serial distance sensor  \u00b7  live readout  \u00b7  chart  \u00b7  export"));
     p.setPen(pen(dimColour, 1.5));
-    p.drawLine(QPointF(663, 244), QPointF(1560, 244));
+    p.drawLine(QPointF(663, 242), QPointF(taglineEnd, 242));
 }
 
 // A recorded series, as the chart window would plot it; seen when the main window is enlarged.
@@ -234,7 +243,7 @@ void backgroundPlot(QPainter &p) {
     }
     p.setPen(pen(beamColour, 2.5));
     p.drawPath(series);
-    p.setBrush(QColor(43, 46, 51));
+    p.setBrush(groundColour);
     p.setPen(pen(lineColour, 1.5));
     for (qsizetype i = 0; i < samples.size(); i += 4)
         p.drawEllipse(samples[i], 4.5, 4.5);
@@ -623,7 +632,7 @@ bool fontsAvailable() {
 }
 
 QImage backgroundPicture() {
-    QImage image = canvas(2435, 1277, QColor(43, 46, 51));
+    QImage image = canvas(2435, 1277, groundColour);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
