@@ -56,6 +56,10 @@ InputFile::Failure InputFile::open(const QString &path, Links links) {
     if (!S_ISREG(status.st_mode))
         return Failure::NotRegular;
     m_size = status.st_size;
+    if (!readStamp(m_opened)) {
+        m_error = qt_error_string(errno);
+        return Failure::Other;
+    }
     // Reads of a regular file ignore the flag on Linux, but not on every system and file system.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Doubles the read-ahead where the system has it: a slow medium then delivers while the last piece is parsed.
@@ -73,6 +77,21 @@ qint64 InputFile::read(char *data, qint64 maxSize) {
             return -1;
         }
     }
+}
+
+bool InputFile::readStamp(Stamp &stamp) const {
+    struct stat status {};
+    if (::fstat(int(m_handle), &status) != 0)
+        return false;
+    // The change time cannot be set back by the writer, as the modification time can.
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    stamp = {status.st_size, ns(status.st_mtim), ns(status.st_ctim)};
+    return true;
+}
+
+bool InputFile::unchangedSinceOpened() const {
+    Stamp now;
+    return readStamp(now) && now == m_opened;
 }
 
 void InputFile::close() {

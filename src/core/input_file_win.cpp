@@ -60,12 +60,11 @@ InputFile::Failure InputFile::open(const QString &path, Links links) {
     // A pipe or a device that was not named as one.
     if (GetFileType(handle) != FILE_TYPE_DISK)
         return Failure::NotRegular;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) {
+    if (!readStamp(m_opened)) {
         m_error = qt_error_string(int(GetLastError()));
         return Failure::Other;
     }
-    m_size = size.QuadPart;
+    m_size = m_opened.size;
     return Failure::None;
 }
 
@@ -79,6 +78,22 @@ qint64 InputFile::read(char *data, qint64 maxSize) {
         return -1;
     }
     return got;
+}
+
+bool InputFile::readStamp(Stamp &stamp) const {
+    LARGE_INTEGER size{};
+    FILE_BASIC_INFO times{};
+    if (!GetFileSizeEx(asHandle(m_handle), &size) ||
+        !GetFileInformationByHandleEx(asHandle(m_handle), FileBasicInfo, &times, sizeof times))
+        return false;
+    // The change time cannot be set back by the writer, as the last write time can.
+    stamp = {size.QuadPart, times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart};
+    return true;
+}
+
+bool InputFile::unchangedSinceOpened() const {
+    Stamp now;
+    return readStamp(now) && now == m_opened;
 }
 
 void InputFile::close() {

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -131,6 +132,11 @@ QString rowRefusal(const Row &row, qint64 expected) {
     return QString();
 }
 
+// The characters of the line [begin, newline), newline pointing at its line feed: its carriage return not counted.
+qsizetype lineLength(const char *begin, const char *newline) {
+    return newline - begin - (newline != begin && newline[-1] == '\r' ? 1 : 0);
+}
+
 QString tooLong() {
     return QStringLiteral("expected a line of at most %1 characters").arg(MeasurementParser::maxLineLength);
 }
@@ -199,8 +205,8 @@ const char *MeasurementParser::feed(const char *begin, const char *end) {
         takeLine(p, newline);
         p = newline + 1;
     }
-    if (!m_refusal && end - last > maxLineLength)
-        refuseLine(last, last + maxLineLength + 1, tooLong());
+    if (!m_refusal && end - last > longestUnfinishedLine)
+        refuseLine(last, last + longestUnfinishedLine, tooLong());
     return last;
 }
 
@@ -212,7 +218,7 @@ const char *MeasurementParser::takeRows(const char *begin, const char *end) {
             break;
         Row row;
         parseFields(row, number + m_nextRowText.size(), end);
-        if (row.fault != RowFault::None || row.next - p > maxLineLength + 1)
+        if (row.fault != RowFault::None || lineLength(p, row.next - 1) > maxLineLength)
             break;
         store(row.time, row.distance);
         p = row.next;
@@ -231,8 +237,8 @@ void MeasurementParser::store(qint32 time, qint32 distance) {
 void MeasurementParser::takeLine(const char *begin, const char *newline) {
     // Measured and searched for binary data as feed() does with a line that has not ended yet, so that where the pieces
     // are cut changes nothing.
-    if (newline - begin > maxLineLength) {
-        refuseLine(begin, begin + maxLineLength + 1, tooLong());
+    if (lineLength(begin, newline) > maxLineLength) {
+        refuseLine(begin, begin + longestUnfinishedLine, tooLong());
         return;
     }
     if (m_line == 0 && QByteArrayView(begin, newline - begin).startsWith(byteOrderMark))
@@ -304,7 +310,11 @@ void MeasurementParser::finish(const char *begin, const char *end) {
         return;
     }
     if (!trimmed(begin, end).isEmpty()) {
-        // Taken as a whole line first, so that a row cut inside a number is named for what is missing.
+        if (m_stage == Stage::Rows && beginsNextRow(begin, end)) {
+            refuse(m_line + 1, QStringLiteral("expected a line end, found the end of the file"));
+            return;
+        }
+        // Anything else is taken as a whole line first, so that what is wrong with it is named.
         const QByteArray line = rest.toByteArray() + '\n';
         takeLine(line.constData(), line.constData() + rest.size());
         if (!m_refusal)
@@ -327,6 +337,56 @@ void MeasurementParser::finish(const char *begin, const char *end) {
         refuse(headLines + m_samples.capacity() + 1,
                QStringLiteral("the file holds %1 rows, more than the %2 a recording can hold")
                    .arg(QString::number(m_rows), QString::number(m_samples.capacity())));
+}
+
+bool MeasurementParser::beginsNextRow(const char *begin, const char *end) const {
+    const char *p = begin;
+    const auto blanks = [&] {
+        while (p != end && isBlank(*p))
+            ++p;
+        return p == end;
+    };
+    // A field so far: a sign and digits that may still become a number in range.
+    const auto number = [&] {
+        if (p != end && *p == '-')
+            ++p;
+        qint64 value = 0;
+        int digits = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+            value = value * 10 + (*p - '0');
+            if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+                return false;
+        }
+        return digits > 0 || p == end;
+    };
+    if (blanks())
+        return true;
+    // The row number, as far as it goes.
+    const QByteArray expected = QByteArray::number(m_rows + 1);
+    qsizetype digits = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+        if (digits == expected.size() || *p != expected[digits])
+            return false;
+    }
+    if (p == end)
+        return true;
+    if (digits != expected.size())
+        return false;
+    for (int field = 0; field < 2; ++field) {
+        if (blanks())
+            return true;
+        if (*p++ != ';')
+            return false;
+        if (blanks())
+            return true;
+        if (!number())
+            return false;
+        if (p == end)
+            return true;
+    }
+    if (blanks())
+        return true;
+    return *p == '\r' && p + 1 == end;
 }
 
 void MeasurementParser::refuse(qint64 line, const QString &text) {

@@ -26,9 +26,12 @@ struct MeasurementRefusal {
 // with the number of rows it has.
 class MeasurementParser {
 public:
-    // No line of a measurement file is longer: a row is at most 34 bytes, blanks a spreadsheet adds included. A longer
-    // line is refused before it is read to its end, which binary data may never reach.
+    // The longest line taken, in characters without its line end. The export's longest row has 32; the rest leaves
+    // room for the blanks a spreadsheet may put around the fields. A longer line is refused before it is read to its
+    // end, which binary data may never reach.
     static constexpr qsizetype maxLineLength = 1024;
+    // What a line may hold before its line feed arrives, a carriage return included, before it is known to be too long.
+    static constexpr qsizetype longestUnfinishedLine = maxLineLength + 1;
     // The start line, the end line and the header.
     static constexpr qint64 headLines = 3;
 
@@ -87,6 +90,8 @@ private:
     void takeLine(const char *begin, const char *newline);
     void takeRowLine(const char *begin, const char *newline);
     void takeLineAfterRows(const char *begin, const char *newline, bool empty);
+    // Whether [begin, end) is the beginning of the next row: a file cut inside it.
+    bool beginsNextRow(const char *begin, const char *end) const;
     void store(qint32 time, qint32 distance);
     void refuse(qint64 line, const QString &text);
     // Refuses the line [begin, end) for what it holds; binary data is named as such, whatever was expected.

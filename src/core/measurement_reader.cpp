@@ -76,6 +76,10 @@ MeasurementReadResult openFailure(InputFile::Failure failure, const InputFile &f
     return unreadable(file);
 }
 
+MeasurementReadResult changedMeanwhile() {
+    return refusal(QStringLiteral("The file changed while it was read"));
+}
+
 MeasurementReadResult cancellation() {
     MeasurementReadResult result;
     result.outcome = MeasurementReadResult::Outcome::Cancelled;
@@ -101,7 +105,7 @@ MeasurementReadResult readMeasurementFile(const QString &path, JobProgress *prog
     std::shared_ptr<SampleBlock> block = SampleBlock::create(capacity);
     MeasurementParser parser(*block);
     // One buffer for the whole file: a piece, behind the start of a line the piece before left unfinished.
-    const auto buffer = std::make_unique<char[]>(std::size_t(largestPiece + MeasurementParser::maxLineLength));
+    const auto buffer = std::make_unique<char[]>(std::size_t(largestPiece + MeasurementParser::longestUnfinishedLine));
     PieceSize pieceSize;
     QElapsedTimer clock;
     qint64 kept = 0;
@@ -132,6 +136,9 @@ MeasurementReadResult readMeasurementFile(const QString &path, JobProgress *prog
             return cancellation();
     }
     parser.finish(buffer.get(), buffer.get() + kept);
+    // Rows of the old and the new content would pass for one recording; a refusal may be the change's doing.
+    if (!file.unchangedSinceOpened())
+        return changedMeanwhile();
     if (const auto &refused = parser.refusal())
         return refusal(refused->line, refused->message);
     if (watch.cancelled())

@@ -43,6 +43,13 @@ std::vector<qint32> testValues(qint32 count, qint32 seed) {
     return values;
 }
 
+// Row `number` of the example, with blanks before its distance to make it `length` characters long.
+QByteArray paddedRow(qsizetype length, int number = 1) {
+    const QByteArray start = QByteArray::number(number) + "; " + QByteArray::number(exampleTimes[number - 1]) + ";";
+    const QByteArray distance = QByteArray::number(exampleDistances[number - 1]);
+    return start + QByteArray(length - start.size() - distance.size(), ' ') + distance;
+}
+
 QList<int> fields(const ClockTime &time) {
     return {time.hour, time.minute, time.second, time.hundredths};
 }
@@ -76,6 +83,7 @@ private slots:
     void savedOpenedAndSavedAgainKeepsRowsAndStart();
     void cancelDuringSlowRead();
     void cancelAfterTheLastPiece();
+    void fileRewrittenWhileReadIsRefused();
 };
 
 void TestMeasurementReader::refusesBadFiles_data() {
@@ -150,7 +158,12 @@ void TestMeasurementReader::refusesBadFiles_data() {
         << QStringLiteral("Line 6: expected a line end, found the end of the file");
     QTest::newRow("row cut after its semicolon")
         << rows12 + "3; 12545;" << full << qint64(6)
-        << QStringLiteral("Line 6: expected a number after the second semicolon");
+        << QStringLiteral("Line 6: expected a line end, found the end of the file");
+    QTest::newRow("row cut inside its number") << rows12 + "3; 125" << full << qint64(6)
+                                               << QStringLiteral("Line 6: expected a line end, found the end of the file");
+    QTest::newRow("last line of text without an end")
+        << rows12 + "Total" << full << qint64(6)
+        << QStringLiteral("Line 6: expected row number 3 before the first semicolon");
     QTest::newRow("empty line between rows")
         << head + "1; 12345;678\r\n\r\n2; 12445;680\r\n"
         << full << qint64(5) << QStringLiteral("Line 5: expected row number 2, found an empty line");
@@ -177,6 +190,8 @@ void TestMeasurementReader::refusesBadFiles_data() {
     QTest::newRow("long row") << head + "1;" + QByteArray(1100, ' ') + "12345;678\r\n"
                               << full << qint64(4)
                               << QStringLiteral("Line 4: expected a line of at most 1024 characters");
+    QTest::newRow("row of 1025 characters") << head + paddedRow(1025) + "\r\n" << full << qint64(4)
+                                            << QStringLiteral("Line 4: expected a line of at most 1024 characters");
     QTest::newRow("carriage returns alone") << QByteArray(exampleBytes).replace("\r\n", "\r") << full << qint64(1)
                                             << QStringLiteral("Line 1: ") + startExpected;
 }
@@ -217,6 +232,8 @@ void TestMeasurementReader::acceptsWhatSpreadsheetsWrite_data() {
     QTest::newRow("spreadsheet re-save") << byteOrderMark + resaved + "\n\n" << full;
     QTest::newRow("clock fields of one digit")
         << QByteArrayLiteral("Start time:9:5:3:7\r\nEnd time:10:15:42:58\r\n") + afterLine(exampleBytes, 2) << full;
+    QTest::newRow("rows of 1024 characters")
+        << head + paddedRow(1024, 1) + "\r\n" + paddedRow(1024, 2) + "\n" + paddedRow(1024, 3) + "\r\n" << full;
     QTest::newRow("row numbers with leading zeros") << head + "01; 12345;678\r\n002; 12445;680\r\n3; 12545;1024\r\n"
                                                     << full;
 }
@@ -246,6 +263,7 @@ void TestMeasurementReader::piecesCutAnywhereReadTheSame_data() {
                                            << 3;
     QTest::newRow("damaged last row") << exampleBytes.chopped(5) + "x\r\n" << 3;
     QTest::newRow("row cut short") << exampleBytes.chopped(3) << 3;
+    QTest::newRow("rows of the longest length") << head + paddedRow(1024) + "\r\n" + paddedRow(1024, 2) << 3;
     QTest::newRow("empty line between rows") << head + "1; 12345;678\r\n\r\n2; 12445;680\r\n" << 3;
     QTest::newRow("long line with binary data") << head + QByteArray(1030, ' ') + "\x01\r\n" << 3;
     QTest::newRow("too many rows") << exampleBytes << 2;
@@ -375,6 +393,39 @@ void TestMeasurementReader::cancelAfterTheLastPiece() {
 
     QCOMPARE(progress.done(), qint64(exampleTimes.size()));
     QCOMPARE(result.outcome, Outcome::Cancelled);
+    QVERIFY(!result.samples);
+}
+
+// Rewritten in place, to the same length, after the first piece: its first rows were the old content's, its last the
+// new content's, and every row on its own is good.
+void TestMeasurementReader::fileRewrittenWhileReadIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    constexpr qint32 rows = 200000;
+    const std::vector<qint32> oldValues(rows, 1001);
+    const std::vector<qint32> newValues(rows, 3380);
+    QVERIFY(writeMeasurementFile(path, exampleStart, exampleEnd, oldValues, oldValues).ok());
+    // Far enough in the past that the rewrite is seen whatever the file system's clock resolution.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    file.close();
+    const QString replacement = dir.filePath(QStringLiteral("new.csv"));
+    QVERIFY(writeMeasurementFile(replacement, exampleStart, exampleEnd, newValues, newValues).ok());
+
+    JobProgress progress;
+    bool rewritten = false;
+    progress.setStepHook([&] {
+        if (std::exchange(rewritten, true))
+            return;
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::ReadWrite));
+        target.write(contents(replacement));
+    });
+    const MeasurementReadResult result = readMeasurementFile(path, &progress);
+    QVERIFY(rewritten);
+    QCOMPARE(result.outcome, Outcome::Refused);
+    QCOMPARE(result.message, QStringLiteral("The file changed while it was read"));
     QVERIFY(!result.samples);
 }
 
