@@ -88,10 +88,13 @@ void RecordingIntegrity::withdrawExplainedGaps() {
 IntegrityFigures RecordingIntegrity::figures() const {
     IntegrityFigures f;
     f.samples = m_samples;
-    if (m_samples > m_rateFirst) {
-        const qint64 spanMs = m_block->elapsedMs(m_samples) - m_block->elapsedMs(m_rateFirst);
-        if (spanMs > 0)
-            f.framesPerSecond = double(m_samples - m_rateFirst) * 1000.0 / double(spanMs);
+    const qint64 lastMs = m_samples > 0 ? m_block->elapsedMs(m_samples) : 0;
+    if (lastMs >= rateWindowMs) {
+        // The samples in the last rateWindowMs, silent stretches in it included.
+        f.framesPerSecond = double(m_samples - m_rateFirst + 1) * 1000.0 / double(rateWindowMs);
+    } else if (lastMs > 0) {
+        // A recording younger than the window: its steps per second so far.
+        f.framesPerSecond = double(m_samples - 1) * 1000.0 / double(lastMs);
     }
     f.gaps = m_gaps;
     f.framesMissed = m_framesMissed;

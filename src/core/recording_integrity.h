@@ -11,8 +11,8 @@
 // How complete a recording is, told by the device's own clock.
 struct IntegrityFigures {
     qint64 samples = 0;
-    // Frames per second over the last RecordingIntegrity::rateWindowMs of elapsed device time (see DeviceTimeline);
-    // none until two samples lie apart in time.
+    // The samples of the last RecordingIntegrity::rateWindowMs of elapsed device time (see DeviceTimeline) per second
+    // of it, or over the recording's elapsed time while it is shorter; none until two samples lie apart in time.
     std::optional<double> framesPerSecond;
     qint64 gaps = 0;
     qint64 framesMissed = 0;

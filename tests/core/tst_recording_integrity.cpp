@@ -82,6 +82,9 @@ void RecordingIntegrityTest::countsFromTheDeviceClock_data() {
                                  << 50.0;
     QTest::newRow("rate doubles") << after(steady(1000, 300), 5, 1200, 5) << 0LL << 0LL << 0LL << 0LL << 8990LL
                                   << 200.0;
+    // A device silent for 4 s of the last 5 s: the rate is over the whole 5 s, not only over the samples in it.
+    QTest::newRow("a second of samples after a silence")
+        << after(steady(1000, 600), 4010, 100) << 1LL << 400LL << 4010LL << 0LL << 10990LL << 20.0;
     QTest::newRow("one sample") << Times{5000} << 0LL << 0LL << 0LL << 0LL << 0LL << -1.0;
     QTest::newRow("nothing") << Times{} << 0LL << 0LL << 0LL << 0LL << -1LL << -1.0;
 }
