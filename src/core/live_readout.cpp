@@ -3,6 +3,8 @@
 #include "readout.h"
 #include "recording_state.h"
 
+#include <cstdlib>
+
 void LiveReadout::noteRead(const RecordingState &state, bool accepted) {
     m_chunk = state.ODCZYT;
     m_chunkNoted = true;
@@ -26,10 +28,13 @@ void LiveReadout::noteDistance(const QByteArray &text) {
 LiveReadout::Texts LiveReadout::take() {
     Texts texts;
     if (m_clockNoted) {
-        texts.hours = L0(m_hours);
-        texts.minutes = L0(m_minutes);
-        texts.seconds = L0(m_seconds);
-        texts.milliseconds = L0(m_milliseconds);
+        // A negative device time (from a file; the device's are above 110) has every part negative: the sign goes in
+        // front of the hours, as on a clock counting down.
+        const bool negative = m_hours < 0 || m_minutes < 0 || m_seconds < 0 || m_milliseconds < 0;
+        texts.hours = (negative ? QStringLiteral("-") : QString()) + L0(quint32(std::abs(m_hours)));
+        texts.minutes = L0(quint32(std::abs(m_minutes)));
+        texts.seconds = L0(quint32(std::abs(m_seconds)));
+        texts.milliseconds = L0(quint32(std::abs(m_milliseconds)));
         texts.deviceTime = QString::fromLatin1(m_deviceTime);
     }
     if (m_distanceNoted)

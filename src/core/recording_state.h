@@ -28,7 +28,8 @@ public:
     ClockTime startTime() const { return {HOUR1, MIN1, SEC1, HSEC1}; }
     ClockTime saveTime() const { return {HOUR2, MIN2, SEC2, HSEC2}; }
 
-    // Splits the accepted device time CZAS into H, MIN, SEK and SETNE. Hours keep counting past 59.
+    // Splits the accepted device time CZAS into H, MIN, SEK and SETNE. Hours keep counting past 59. A negative time
+    // (only a file can hold one) has every part negative, or zero.
     void splitDeviceTime();
 
     // Empties the store for a new recording. The recording gets a block of its own: whoever still holds the old one

@@ -15,6 +15,7 @@ class ReadoutFieldsTest : public QObject {
     Q_OBJECT
 private slots:
     void burstEndsWithNewestAndLeavesUnchangedFields();
+    void openedFileShowsItsLastSampleWhole();
 };
 
 void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
@@ -70,6 +71,81 @@ void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
     const qint64 refreshMs = qint64(1000 / refreshHz);
     QVERIFY2(distanceWrites.count() <= burstMs / refreshMs + 2,
              qPrintable(QStringLiteral("%1 writes in %2 ms").arg(distanceWrites.count()).arg(burstMs)));
+}
+
+// The last sample of an opened file may hold what no device sends: a negative device time, hundreds of hours, a
+// distance of ten digits. The fields show it as it is, in their designed sizes, and go back to their designed fonts.
+void ReadoutFieldsTest::openedFileShowsItsLastSampleWhole() {
+    QWidget window;
+    const auto field = [&](QRect geometry, int pixels) {
+        auto *edit = new QLineEdit(QStringLiteral("00"), &window);
+        edit->setGeometry(geometry);
+        QFont font = edit->font();
+        font.setPixelSize(pixels);
+        edit->setFont(font);
+        return edit;
+    };
+    // The main window's designed boxes and fonts.
+    const ReadoutFields::Fields fields{.hours = field({275, 175, 48, 53}, 32),
+                                       .minutes = field({331, 175, 40, 53}, 32),
+                                       .seconds = field({379, 175, 48, 53}, 32),
+                                       .milliseconds = field({435, 191, 48, 33}, 19),
+                                       .distance = field({277, 248, 291, 94}, 64),
+                                       .deviceTime = field({496, 197, 117, 21}, 11),
+                                       .rawText = field({1040, 440, 181, 21}, 11)};
+    ReadoutFields readout(fields, &window);
+    window.resize(1221, 465);
+    window.show();
+    const QList<QLineEdit *> shown{fields.hours,    fields.minutes,  fields.seconds,
+                                   fields.milliseconds, fields.distance, fields.deviceTime};
+    const auto show = [&](qint32 deviceTime, const QByteArray &distance) {
+        RecordingState state;
+        state.CZAS = deviceTime;
+        state.TIME1 = QByteArray::number(deviceTime);
+        state.PERIOD = distance;
+        state.ODCZYT = "YY" + distance + 'T' + state.TIME1 + 'E';
+        state.splitDeviceTime();
+        readout.noteRead(state, true);
+        QTRY_COMPARE(fields.deviceTime->text(), QString::fromLatin1(state.TIME1));
+    };
+    const auto texts = [&] {
+        QStringList all;
+        for (QLineEdit *edit : shown)
+            all.append(edit->text());
+        return all;
+    };
+    const auto allFit = [&] {
+        for (QLineEdit *edit : shown) {
+            if (edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width())
+                return false;
+        }
+        return true;
+    };
+
+    const auto fonts = [&] {
+        QList<int> sizes;
+        for (QLineEdit *edit : shown)
+            sizes.append(edit->font().pixelSize());
+        return sizes;
+    };
+    // What a device sends, in the fonts the fields have for it (a pixel smaller than designed where the machine's
+    // face has wider digits than the one the fields were designed in).
+    show(3'723'456, "1084");
+    QVERIFY(allFit());
+    const QList<int> usual = fonts();
+
+    show(-3'723'456, "2147483647");
+    QCOMPARE(texts(), (QStringList{QStringLiteral("-01"), QStringLiteral("02"), QStringLiteral("03"),
+                                   QStringLiteral("456"), QStringLiteral("2147483647"), QStringLiteral("-3723456")}));
+    QVERIFY(allFit());
+    show(-456, "7");
+    QCOMPARE(fields.hours->text(), QStringLiteral("-00"));
+    show(2'147'483'647, "7");
+    QCOMPARE(texts(), (QStringList{QStringLiteral("596"), QStringLiteral("31"), QStringLiteral("23"),
+                                   QStringLiteral("647"), QStringLiteral("7"), QStringLiteral("2147483647")}));
+    QVERIFY(allFit());
+    show(3'723'456, "1084");
+    QCOMPARE(fonts(), usual);
 }
 
 QTEST_MAIN(ReadoutFieldsTest)
