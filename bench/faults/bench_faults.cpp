@@ -89,10 +89,9 @@ int main(int argc, char *argv[]) {
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     runPortCommand(windows, device.path());
     app.polled = windows.in1<TickTimer>("Timer1");
-    auto *toggle = windows.in1<QPushButton>("Button3");
     const auto *line = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
 
-    // Each chunk gathers in the port while the recording is stopped; Start's first tick then reads it whole.
+    // Each chunk gathers in the port while the window is busy; the next tick then reads it whole.
     const QByteArray first = deviceFrame(123, 4567);
     const std::pair<const char *, QByteArray> chunks[] = {
         {"line noise 64 KiB", lineNoise(64 * 1024, 1)},
@@ -102,13 +101,11 @@ int main(int argc, char *argv[]) {
         {"10000 frames", frameRun(10000)},
     };
     for (const auto &[name, chunk] : chunks) {
-        toggle->click();
-        if (!deliverUnread(device, *line, chunk)) {
+        app.restartCounts();
+        if (!deliverWhileBusy(device, *line, chunk)) {
             std::printf("case=\"%s\" the port did not take the chunk\n", name);
             return 0;
         }
-        app.restartCounts();
-        toggle->click();
         // The tick that takes the chunk, then the repaints it causes.
         runEventsFor(300);
         report(name, chunk.size(), app, windows.form1.recording().T1);

@@ -228,8 +228,10 @@ void TForm1::toggleDiagnostics() {
 void TForm1::Button1Click() {
     SerialPort1->ShowSetupDialog();
     SerialPort1->Open();
-    if (!Timer1->isActive())
+    if (!Timer1->isActive()) {
+        passOverStaleBytes();
         setRecording(true);
+    }
 }
 
 void TForm1::Button2Click() {
@@ -246,6 +248,7 @@ void TForm1::Button3Click() {
         return;
     }
     resetRecording();
+    passOverStaleBytes();
     setRecording(true);
 }
 
@@ -295,9 +298,16 @@ void TForm1::MenuItem12Click() {
 }
 
 void TForm1::openDataFile(const QString &path) {
-    // One file job at a time, and none while closing.
-    if (m_save || m_open) {
-        (m_save ? m_saveProgress : m_openProgress)->bringForward();
+    // One file job at a time, and none while closing. The file would replace the samples being saved, and whether
+    // they are all safe is known only once the save has ended.
+    if (m_save) {
+        m_saveProgress->bringForward();
+        showOpenNotice(QStringLiteral("The samples are being saved to %1. Open the data file once the save has ended.")
+                           .arg(QDir::toNativeSeparators(m_save->path())));
+        return;
+    }
+    if (m_open) {
+        m_openProgress->bringForward();
         return;
     }
     if (m_closing != Closing::No || m_opening != Opening::No)
@@ -366,12 +376,12 @@ void TForm1::openEnded() {
     MeasurementReadResult &result = outcome.read;
     const SampleSnapshot replaced = std::exchange(m_openReplaces, {});
     const bool recordedMeanwhile = m_state.samples() != replaced.block || m_state.T1 != replaced.count;
+    const QString name = QFileInfo(job->path()).fileName();
     if (result.outcome == MeasurementReadResult::Outcome::Refused) {
-        ErrorBox::report(QFileInfo(job->path()).fileName() % QLatin1String(": ") % result.message);
+        showOpenNotice(QStringLiteral("%1 was not opened.\n\n%2.").arg(name, result.message));
     } else if (result.ok() && recordedMeanwhile) {
         // A recording was started while the file was read: its samples are not given up for the file.
-        ErrorBox::report(QStringLiteral("%1 was not opened: a recording began while it was read")
-                             .arg(QFileInfo(job->path()).fileName()));
+        showOpenNotice(QStringLiteral("%1 was not opened: a recording began while it was read.").arg(name));
     } else if (result.ok()) {
         adoptOpenedRecording(outcome);
     }
@@ -386,8 +396,9 @@ void TForm1::adoptOpenedRecording(MeasurementReadJob::Outcome &outcome) {
     // The samples shown before are saved, or the user discarded them for this file.
     if (m_openDiscards)
         m_recovery->discard();
-    // The file is their safe place: no recovery file is written for them.
+    // The file is their safe place: no recovery file is written for them, until samples are recorded onto them.
     m_recovery->follow(nullptr);
+    m_recoveryFollows = false;
     const std::shared_ptr<SampleBlock> samples = opened.samples;
     m_state.adopt(std::move(opened.samples), opened.start, outcome.integrity);
     m_unsavedSamples = false;
@@ -433,6 +444,12 @@ void TForm1::storeSample(qint32 deviceTime, qint32 distance) {
 void TForm1::storeAcceptedSample() {
     const qint32 x = m_state.XX;
     if (m_state.appendSample() == RecordingState::Append::Stored) {
+        // Samples recorded onto an opened file's are in no file: the recovery file takes all of the recording, the
+        // opened samples too, with the file's start line.
+        if (!m_recoveryFollows) {
+            m_recovery->follow(m_state.samples(), m_state.startTime());
+            m_recoveryFollows = true;
+        }
         // The point refers to the stored sample instead of keeping a copy of it, so a full store is not held twice.
         Form2->Chart1LineSeries1->AddStored(x, m_state.samples(), m_state.T1);
         Form2->showIntegrity(m_state.integrity());
@@ -464,6 +481,15 @@ void TForm1::setRecording(bool on) {
     Button3->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));
 }
 
+void TForm1::passOverStaleBytes() {
+    m_acquisition.startFresh(SerialPort1->discardReceived());
+}
+
+void TForm1::showOpenNotice(const QString &text) {
+    showNotice(this, QMessageBox::Warning, text, QStringLiteral("OpenNotice"))
+        ->setWindowTitle(QStringLiteral("Open data file"));
+}
+
 void TForm1::stopRecording() {
     setRecording(false);
     SerialPort1->stopWaitingForDevice();
@@ -472,6 +498,7 @@ void TForm1::stopRecording() {
 void TForm1::resetRecording() {
     m_state.reset();
     m_recovery->follow(m_state.samples());
+    m_recoveryFollows = true;
     m_unsavedSamples = false;
     Form2->Chart1LineSeries1->Clear();
     Form2->Chart1BarSeries1->Clear();

@@ -71,6 +71,10 @@ private:
     void countRejectedRead();
     // Stops the recording, as Stop does.
     void stopRecording();
+    // A recording begins with frames that arrive from now on: what waited while none ran is older than the command.
+    void passOverStaleBytes();
+    // Why a file was not opened, or cannot be now.
+    void showOpenNotice(const QString &text);
     // Asks for the file and starts writing it; false when the user cancelled the save dialog. The outcome arrives in
     // saveEnded().
     bool saveSamples();
@@ -125,6 +129,8 @@ private:
     DeviceNotice m_deviceNotice{this};
     // Written as the samples arrive, so that a crash loses at most the last moments of the recording.
     std::unique_ptr<RecoveryWriter> m_recovery;
+    // Whether the recovery file follows the current recording; an opened file's does not, until samples are added.
+    bool m_recoveryFollows = true;
 };
 
 extern TForm1 *Form1;

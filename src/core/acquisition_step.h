@@ -20,6 +20,13 @@ public:
 
     // A new connection: bytes of the last one never belong to a frame of the next.
     void forget() { m_kept.clear(); }
+    // A recording begins with the frames that arrive from now on; the bytes received until now were thrown away,
+    // if there were any. A frame they or the kept bytes began is older than the recording: what comes before the
+    // next "YY" belongs to it, and is passed over as no read of its own.
+    void startFresh(bool bytesDiscarded) {
+        m_seekingFrameStart = bytesDiscarded || !m_kept.isEmpty();
+        m_kept.clear();
+    }
     const QByteArray &kept() const { return m_kept; }
 
     // The last take() gave no sample and kept nothing for a frame still arriving, though its chunk held more than
@@ -31,4 +38,5 @@ private:
 
     QByteArray m_kept;
     bool m_rejected = false;
+    bool m_seekingFrameStart = false;
 };

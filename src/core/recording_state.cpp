@@ -20,6 +20,11 @@ void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
 }
 
 void RecordingState::setStartTime(const ClockTime &time) {
+    m_runStart = time;
+    showStartTime(time);
+}
+
+void RecordingState::showStartTime(const ClockTime &time) {
     HOUR1 = time.hour;
     MIN1 = time.minute;
     SEC1 = time.second;
@@ -45,13 +50,16 @@ void RecordingState::splitDeviceTime() {
 
 void RecordingState::reset() {
     startBlock(storeCapacity());
+    showStartTime(m_runStart);
+    m_openedFromFile = false;
 }
 
 void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start,
                            const RecordingIntegrity &integrity) {
     useBlock(std::move(samples));
     m_integrity = integrity;
-    setStartTime(start);
+    showStartTime(start);
+    m_openedFromFile = true;
 }
 
 RecordingState::Append RecordingState::appendSample() {

@@ -23,20 +23,25 @@ public:
     explicit RecordingState(qint32 storeCapacity = capacity);
     Q_DISABLE_COPY_MOVE(RecordingState)
 
+    // The run's start: the start line of every recording made in it. An opened file's recording has the file's own.
     void setStartTime(const ClockTime &time);
     void setSaveTime(const ClockTime &time);
+    // The current recording's start line.
     ClockTime startTime() const { return {HOUR1, MIN1, SEC1, HSEC1}; }
+    // The samples came from a file: they continue the file's recording, not one of this run.
+    bool openedFromFile() const { return m_openedFromFile; }
     ClockTime saveTime() const { return {HOUR2, MIN2, SEC2, HSEC2}; }
 
     // Splits the accepted device time CZAS into H, MIN, SEK and SETNE. Hours keep counting past 59. A negative time
     // (only a file can hold one) has every part negative, or zero.
     void splitDeviceTime();
 
-    // Empties the store for a new recording. The recording gets a block of its own: whoever still holds the old one
-    // (a save, the recovery file's writer) reads it unchanged.
+    // Empties the store for a new recording of this run, with the run's start line. The recording gets a block of its
+    // own: whoever still holds the old one (a save, the recovery file's writer) reads it unchanged.
     void reset();
     // Makes samples read from a file the recording, as if they had been recorded since `start`, with their integrity
-    // figures: the block becomes the store, and this state its one writer.
+    // figures: the block becomes the store, and this state its one writer. Samples stored afterwards go on from
+    // them, until a reset.
     void adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start, const RecordingIntegrity &integrity);
 
     enum class Append { Stored, Full };
@@ -76,9 +81,12 @@ public:
 private:
     void startBlock(qint32 storeCapacity);
     void useBlock(std::shared_ptr<SampleBlock> samples);
+    void showStartTime(const ClockTime &time);
 
     std::shared_ptr<SampleBlock> m_samples;
     RecordingIntegrity m_integrity;
+    ClockTime m_runStart;
+    bool m_openedFromFile = false;
     qint32 m_count = 0;
     qint32 m_x = 0;
     enum class FullNotice { NotDue, Due, Given };

@@ -86,7 +86,7 @@ qint64 now() {
 } // namespace
 
 RecoveryWriter::RecoveryWriter(const QString &folder, const RecoveryHeader &run, QObject *parent)
-    : QObject(parent), m_folder(folder), m_header(encodeRecoveryHeader(run)), m_syncer(std::make_unique<Syncer>()),
+    : QObject(parent), m_folder(folder), m_run(run), m_syncer(std::make_unique<Syncer>()),
       m_thread([this] { work(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
@@ -98,8 +98,8 @@ RecoveryWriter::~RecoveryWriter() {
     m_thread.join();
 }
 
-void RecoveryWriter::follow(std::shared_ptr<const SampleBlock> samples) {
-    post(Follow{std::move(samples)});
+void RecoveryWriter::follow(std::shared_ptr<const SampleBlock> samples, std::optional<ClockTime> recordingStart) {
+    post(Follow{std::move(samples), recordingStart});
 }
 
 void RecoveryWriter::markGap(qint32 nextSample) {
@@ -166,6 +166,8 @@ void RecoveryWriter::apply(Command &command) {
         if (follow->samples) {
             m_current = std::make_unique<File>();
             m_current->samples = std::move(follow->samples);
+            m_current->header =
+                encodeRecoveryHeader({follow->recordingStart.value_or(m_run.runStart), m_run.runStartedAtMs});
         }
     } else if (const auto *gap = std::get_if<Gap>(&command)) {
         if (!m_current)
@@ -268,7 +270,7 @@ bool RecoveryWriter::open(File &file) {
         const std::lock_guard guard(m_mutex);
         m_currentPath = path;
     }
-    append(file, m_header);
+    append(file, file.header);
     return !file.failed;
 }
 

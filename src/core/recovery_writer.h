@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -40,9 +41,10 @@ public:
     // Writes what was published, puts it on the storage device and closes the files, which stay.
     ~RecoveryWriter() override;
 
-    // The recording now made: its samples go to a file of their own. Null when the current samples need no protection
-    // (they came from a file).
-    void follow(std::shared_ptr<const SampleBlock> samples);
+    // The recording now made: its samples go to a file of their own, all of them from the first. Null when the current
+    // samples need no protection (they came from a file). A recording that goes on from an opened file's samples
+    // starts at that file's start line instead of the run's.
+    void follow(std::shared_ptr<const SampleBlock> samples, std::optional<ClockTime> recordingStart = std::nullopt);
     // The device was lost before sample nextSample of the current recording.
     void markGap(qint32 nextSample);
     // A save of samples of this recording has begun, and has ended: samples 1..count are saved, if `saved`.
@@ -62,6 +64,7 @@ signals:
 private:
     struct Follow {
         std::shared_ptr<const SampleBlock> samples;
+        std::optional<ClockTime> recordingStart;
     };
     struct Gap {
         qint32 nextSample;
@@ -87,6 +90,7 @@ private:
     // One recording's file, and what the writer's thread knows of it.
     struct File {
         std::shared_ptr<const SampleBlock> samples;
+        QByteArray header;
         QString path;
         std::unique_ptr<RecoveryLock> lock;
         AppendFile file;
@@ -121,7 +125,7 @@ private:
     bool followsAnything() const { return m_current || !m_retired.empty(); }
 
     const QString m_folder;
-    const QByteArray m_header;
+    const RecoveryHeader m_run;
 
     // Shared with the writer's thread.
     mutable std::mutex m_mutex;

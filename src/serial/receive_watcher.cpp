@@ -71,6 +71,31 @@ QByteArray ReceiveWatcher::take() {
     return taken;
 }
 
+bool ReceiveWatcher::discard() {
+    bool refill = false;
+    bool any = false;
+    QSerialPort *port = nullptr;
+    {
+        const QMutexLocker lock(&m_mutex);
+        any = !m_bytes.isEmpty();
+        m_bytes.clear();
+        m_waiting.store(0, std::memory_order_release);
+        refill = std::exchange(m_refill, false);
+        port = m_port;
+    }
+    // The limit left bytes with the port and the system: they are older still.
+    if (refill) {
+        QMetaObject::invokeMethod(
+            port,
+            [self = shared_from_this(), port] {
+                port->clear(QSerialPort::Input);
+                self->fetch(*port);
+            },
+            Qt::QueuedConnection);
+    }
+    return any || refill;
+}
+
 void ReceiveWatcher::lose() {
     // A device that is gone keeps failing: one report is enough, and nothing more is read.
     QObject::disconnect(m_arrivals);

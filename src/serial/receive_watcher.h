@@ -27,6 +27,9 @@ public:
     qint64 waiting() const { return m_waiting.load(std::memory_order_acquire); }
     // Every byte waiting, in arrival order; empty when none waits.
     QByteArray take();
+    // Throws away every byte received so far, those the port and the system still hold for the reader included, and
+    // says whether there were any.
+    bool discard();
     // The reader lets go of the port: a loss is no longer reported.
     void forgetReader();
 

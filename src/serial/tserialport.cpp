@@ -237,6 +237,10 @@ qint64 TSerialPort::bytesWaiting() const {
     return m_received ? m_received->waiting() : 0;
 }
 
+bool TSerialPort::discardReceived() {
+    return m_received && m_received->discard();
+}
+
 QByteArray TSerialPort::ReadData() {
     if (!m_port)
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));

@@ -49,6 +49,9 @@ public:
     qint64 bytesWaiting() const;
     // Every byte waiting at this moment, unchanged; empty when none waits. Throws CommandError on a closed port.
     QByteArray ReadData();
+    // Throws away every byte received until now, for a reader that wants only what arrives from now on; false when
+    // there was none.
+    bool discardReceived();
 
     // True from the loss of the open device until it is back, or until the user ends the wait.
     bool waitingForDevice() const;

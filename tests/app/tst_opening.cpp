@@ -79,6 +79,28 @@ Seen seen(AppWindows &windows) {
             windows.in1<QLineEdit>("Edit5")->text()};
 }
 
+QMessageBox *shownOpenNotice() {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("OpenNotice"))
+            return box;
+    }
+    return nullptr;
+}
+
+// The open notices on the screen, as "title: text", closed once read.
+QStringList takeOpenNotices() {
+    QStringList notices;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("OpenNotice")) {
+            notices.append(box->windowTitle() + QLatin1String(": ") + box->text());
+            box->close();
+        }
+    }
+    return notices;
+}
+
 // Answers every modal window: questions with `answer` (its text, without "&"), error boxes with OK; collects the texts.
 struct Answering {
     QStringList texts;
@@ -111,8 +133,10 @@ private slots:
     void cancelLeavesTheRecordingAsItWas();
     void unsavedSamplesAreAskedFor_data();
     void unsavedSamplesAreAskedFor();
+    void openDuringASaveSaysWhyNot();
 #ifdef Q_OS_UNIX
     void menuCommandWhileRecording();
+    void samplesRecordedOntoAnOpenedFileAreProtected();
 #endif
 };
 
@@ -188,12 +212,16 @@ void OpeningTest::refusedFileLeavesTheRecordingAsItWas() {
     const QString path = dir.filePath(QStringLiteral("bad.csv"));
     writeFile(path, bytes);
     const Seen before = seen(windows);
-    // Discarded for the file, the samples stay when the file is refused.
+    // Discarded for the file, the samples stay when the file is refused. The refusal is no fault of the program: it
+    // is told in a plain notice, and the recording goes on meanwhile.
     Answering answering(QStringLiteral("Discard"));
     drop(windows, path);
     waitForOpenEnd(windows);
-    QTRY_COMPARE(answering.texts.size(), 2);
-    QVERIFY2(answering.texts.back().contains(QLatin1String("bad.csv: ") + message), qPrintable(answering.texts.back()));
+    QTRY_VERIFY(shownOpenNotice());
+    const QStringList notices = takeOpenNotices();
+    QCOMPARE(answering.texts.size(), 1);
+    QVERIFY2(notices.front().startsWith(QLatin1String("Open data file: bad.csv was not opened.\n\n") + message),
+             qPrintable(notices.front()));
     QVERIFY(seen(windows) == before);
     QCOMPARE(windows.form1.recording().PERIODARRAY[2], 12);
     QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 2);
@@ -244,7 +272,77 @@ void OpeningTest::unsavedSamplesAreAskedFor() {
     QTRY_COMPARE(recoveryFiles(recoveryFolder()).size(), opened ? 0 : 1);
 }
 
+// One file job at a time: while the samples are being saved the file is not opened, and the user is told why.
+void OpeningTest::openDuringASaveSaysWhyNot() {
+    AppWindows windows;
+    windows.form1.storeSample(1000, 11);
+    QTemporaryDir dir;
+    const QString opened = savedFile(dir, 10);
+    SaveGate gate;
+    windows.form1.setFileJobHookForTesting(gate.hook());
+    ModalDriver saving([&](QWidget *modal) {
+        typeFileName(modal, dir.filePath(QStringLiteral("copy.csv")));
+        return false;
+    });
+    windows.in1<QPushButton>("Button2")->click();
+    QTRY_VERIFY(gate.reached());
+
+    windows.in1<QAction>("MenuItem12")->trigger();
+    QTRY_VERIFY(shownOpenNotice());
+    const QStringList notices = takeOpenNotices();
+    QVERIFY2(notices.front().startsWith(QLatin1String("Open data file: The samples are being saved to ")),
+             qPrintable(notices.front()));
+    QVERIFY(!QApplication::activeModalWidget());
+    gate.open();
+    QTRY_VERIFY(!windows.form1.findChild<QDialog *>(QStringLiteral("SaveProgressDialog")));
+    // Once the save has ended, the file opens.
+    Answering nothingAsked;
+    drop(windows, opened);
+    waitForOpenEnd(windows);
+    QTRY_COMPARE(windows.form1.recording().T1, 10);
+    QCOMPARE(nothingAsked.texts, QStringList());
+}
+
 #ifdef Q_OS_UNIX
+// The port command records onto an opened file's samples without emptying them: from the first sample recorded, the
+// recovery file holds the whole recording with the file's start line, so a crash loses none of what the window
+// shows. Start then begins a recording of this run, with the run's start line.
+void OpeningTest::samplesRecordedOntoAnOpenedFileAreProtected() {
+    PtyDevice device;
+    QVERIFY(device.isValid());
+    AppWindows windows;
+    const ClockTime runStart = windows.form1.recording().startTime();
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    QTemporaryDir dir;
+    drop(windows, savedFile(dir, 1000));
+    waitForOpenEnd(windows);
+    const RecordingState &state = windows.form1.recording();
+    QCOMPARE(state.T1, 1000);
+
+    QCOMPARE(runPortCommand(windows, device.path()), QStringList());
+    for (int i = 0; i < 3; ++i) {
+        device.write("YY" + QByteArray::number(900 + i) + 'T' + QByteArray::number(20000 + 10 * i) + 'E');
+        QTRY_COMPARE(state.T1, 1001 + i);
+    }
+    // What a killed program leaves: the recovery file as the disk holds it.
+    QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 1003);
+    const RecoveredRecording left = readOnlyRecoveryFile();
+    QCOMPARE(left.times()[0], 5000);
+    QCOMPARE(left.distances()[999], 200 + 999 % 700);
+    QCOMPARE(left.distances()[1002], 902);
+    QCOMPARE(left.header.runStart.hour, fileStart.hour);
+    QCOMPARE(left.header.runStart.hundredths, fileStart.hundredths);
+    QCOMPARE(left.savedUpTo, 0);
+
+    windows.in1<QPushButton>("Button3")->click(); // Stop
+    windows.in1<QPushButton>("Button3")->click(); // Start
+    QCOMPARE(state.T1, 0);
+    QCOMPARE(state.startTime().hour, runStart.hour);
+    QCOMPARE(state.startTime().minute, runStart.minute);
+    QCOMPARE(state.startTime().second, runStart.second);
+    QCOMPARE(state.startTime().hundredths, runStart.hundredths);
+}
+
 // The menu command while the device sends: the recording stops first, the samples shown are asked for, then the file.
 void OpeningTest::menuCommandWhileRecording() {
     PtyDevice device;

@@ -1,6 +1,7 @@
 #include "app_windows.h"
 #include "error_box.h"
 #include "lost_device.h"
+#include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
 #include "tick_timer.h"
@@ -43,6 +44,7 @@ private slots:
     void init();
     void framesReachReadoutStoreAndChart();
     void startStopClearAndMenus();
+    void recordingBeginsWithFreshFrames();
     void sliderSetsThePeriod();
     void missingDeviceIsReported();
     void unplugShowsOneNoticeAndPortCommandTakesOver();
@@ -160,6 +162,38 @@ void RecordingTest::startStopClearAndMenus() {
     windows.in1<QPushButton>("Button5")->click();
     QVERIFY(!timer(windows)->isActive());
     QCOMPARE(windows.form1.recording().T1, 0);
+}
+
+// Frames the device sent while nothing recorded wait in the port; Start, and the port command that resumes a
+// recording, begin with frames that arrive after them, even where the waiting bytes end inside a frame.
+void RecordingTest::recordingBeginsWithFreshFrames() {
+    AppWindows windows;
+    windows.in1<QSlider>("TrackBar1")->setValue(1);
+    const auto *port = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
+    const RecordingState &recording = windows.form1.recording();
+    QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
+    QCOMPARE(sendPaced(*m_device, "YY11T1000E"), 10);
+    QTRY_COMPARE(recording.T1, 1);
+    const auto sendWhileStopped = [&](const QByteArray &stale) {
+        windows.in1<QPushButton>("Button3")->click();
+        QVERIFY(!timer(windows)->isActive());
+        QCOMPARE(sendPaced(*m_device, stale), stale.size());
+        QTRY_COMPARE(port->bytesWaiting(), stale.size());
+    };
+
+    sendWhileStopped("YY40T2000EYY41T2100EYY42T22");
+    windows.in1<QPushButton>("Button3")->click();
+    QCOMPARE(sendPaced(*m_device, "00E\r\nYY50T3000E"), 15);
+    QTRY_COMPARE(recording.T1, 1);
+    QCOMPARE(recording.TIME[1], 3000);
+
+    // The port command resumes the recording: the store keeps its samples, the stale frames are not among them.
+    sendWhileStopped("YY43T3100EYY44T31");
+    QCOMPARE(runPortCommand(windows, QString(), false), QStringList());
+    QCOMPARE(sendPaced(*m_device, "50E\r\nYY51T3200E"), 15);
+    QTRY_COMPARE(recording.T1, 2);
+    QCOMPARE(recording.TIME[2], 3200);
+    QCOMPARE(recording.integrity().figures().rejectedReads, 0);
 }
 
 void RecordingTest::sliderSetsThePeriod() {

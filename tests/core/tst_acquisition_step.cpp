@@ -17,6 +17,8 @@ private slots:
     void joinsFramesAcrossReads_data();
     void joinsFramesAcrossReads();
     void forgetsBytesOfEarlierConnection();
+    void startsFreshAfterADiscard_data();
+    void startsFreshAfterADiscard();
     void tellsReadsWhoseBytesAreLost_data();
     void tellsReadsWhoseBytesAreLost();
 };
@@ -86,6 +88,50 @@ void AcquisitionStepTest::forgetsBytesOfEarlierConnection() {
     QCOMPARE(chunk, QByteArray("67E"));
     QVERIFY(step.take("YY124T4600E", chunk, fields));
     QCOMPARE(sample(true, fields), QByteArray("124/4600"));
+}
+
+void AcquisitionStepTest::startsFreshAfterADiscard_data() {
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<bool>("discarded");
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QByteArrayList>("samples");
+    QTest::addColumn<QList<bool>>("rejected");
+
+    QTest::newRow("tail of a discarded frame, then a frame")
+        << QByteArrayList{} << true << QByteArrayList{"67E", "YY124T4600E"} << QByteArrayList{"", "124/4600"}
+        << QList<bool>{false, false};
+    QTest::newRow("tail and a frame in one read") << QByteArrayList{} << true << QByteArrayList{"67E\r\nYY124T4600E"}
+                                                  << QByteArrayList{"124/4600"} << QList<bool>{false};
+    QTest::newRow("tail ends in the first Y of the next frame")
+        << QByteArrayList{} << true << QByteArrayList{"67E\r\nY", "Y124T4600E"} << QByteArrayList{"", "124/4600"}
+        << QList<bool>{false, false};
+    QTest::newRow("frame begun before the discard, finished after it")
+        << QByteArrayList{"YY123T45"} << false << QByteArrayList{"67E", "YY124T4600E"} << QByteArrayList{"", "124/4600"}
+        << QList<bool>{false, false};
+    QTest::newRow("nothing discarded, nothing begun: reads judged as ever")
+        << QByteArrayList{} << false << QByteArrayList{"3T4567E", "YY124T4600E"} << QByteArrayList{"", "124/4600"}
+        << QList<bool>{true, false};
+}
+
+void AcquisitionStepTest::startsFreshAfterADiscard() {
+    QFETCH(QByteArrayList, before);
+    QFETCH(bool, discarded);
+    QFETCH(QByteArrayList, reads);
+
+    AcquisitionStep step;
+    QByteArray chunk;
+    FrameFields fields;
+    for (const QByteArray &read : before)
+        step.take(read, chunk, fields);
+    step.startFresh(discarded);
+    QByteArrayList samples;
+    QList<bool> rejected;
+    for (const QByteArray &read : reads) {
+        samples.append(sample(step.take(read, chunk, fields), fields));
+        rejected.append(step.rejected());
+    }
+    QTEST(samples, "samples");
+    QTEST(rejected, "rejected");
 }
 
 void AcquisitionStepTest::tellsReadsWhoseBytesAreLost_data() {

@@ -13,18 +13,18 @@
 #include <chrono>
 #include <thread>
 
-// Sends `data` as the device while the event loop runs, until the port holds all of it unread: with the polling
-// timer off, the next tick then reads it as one chunk. False when that does not happen within the time given.
-inline bool deliverUnread(PtyDevice &device, const TSerialPort &port, const QByteArray &data, int timeoutMs = 30000) {
+// Sends `data` as the device while the calling thread is busy and runs no events, as a window busy with a repaint, a
+// resize or a menu is, until the port holds all of it unread: the next tick then reads it as one chunk. False when
+// that does not happen within the time given.
+inline bool deliverWhileBusy(PtyDevice &device, const TSerialPort &port, const QByteArray &data,
+                             int timeoutMs = 30000) {
     const QDeadlineTimer deadline(timeoutMs);
     qsizetype sent = 0;
     while (!deadline.hasExpired()) {
         sent += device.write(data.sliced(sent));
         if (sent == data.size() && port.bytesWaiting() == data.size())
             return true;
-        QEventLoop wait;
-        QTimer::singleShot(1, &wait, &QEventLoop::quit);
-        wait.exec();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

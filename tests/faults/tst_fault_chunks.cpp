@@ -84,11 +84,8 @@ void ChunkFaultsTest::oneChunk() {
     QFETCH(int, samples);
     QFETCH(int, distance);
 
-    // Stopped, nobody reads: the chunk gathers in the port. Start empties the store; its first tick reads it all.
-    toggle()->click();
-    QVERIFY(!timer()->isActive());
-    QVERIFY(deliverUnread(*m_device, *serialPort(), chunk));
-    toggle()->click();
+    // The window is busy, no tick runs: the chunk gathers in the port, and the next tick reads it all.
+    QVERIFY(deliverWhileBusy(*m_device, *serialPort(), chunk));
     QTRY_COMPARE(serialPort()->bytesWaiting(), 0);
 
     QCOMPARE(recording().T1, samples);
@@ -149,18 +146,23 @@ void ChunkFaultsTest::everyFrameOnAPacedLineIsStored() {
     QCOMPARE(stored, sent);
 }
 
-// Stop and Start leave the byte stream running, so a frame begun before them is finished after them; a port opened
-// again starts a new stream, in which the tail of an old frame is no frame at all.
+// A frame begun before Stop and Start is older than the new recording: its tail is passed over, as no rejected read,
+// and the first frame after Start is the first sample. A port opened again starts a new stream, in which the tail of
+// an old frame is no frame at all.
 void ChunkFaultsTest::begunFrameLastsAsLongAsTheConnection() {
     m_device->write("YY123T45");
     QTRY_COMPARE(rawText(), QStringLiteral("YY123T45"));
     toggle()->click();
+    QVERIFY(deliverWhileBusy(*m_device, *serialPort(), "67"));
     toggle()->click();
     QVERIFY(timer()->isActive());
-    m_device->write("67E");
+    m_device->write("8E");
+    QTRY_COMPARE(rawText(), QStringLiteral("8E"));
+    QCOMPARE(sendPaced(*m_device, deviceFrame(124, 4600)), deviceFrame(124, 4600).size());
     QTRY_COMPARE(recording().T1, 1);
-    QCOMPARE(recording().TIME[1], 4567);
-    QCOMPARE(recording().PERIODARRAY[1], 123);
+    QCOMPARE(recording().TIME[1], 4600);
+    QCOMPARE(recording().PERIODARRAY[1], 124);
+    QCOMPARE(recording().integrity().figures().rejectedReads, 0);
 
     m_device->write("YY124T46");
     QTRY_COMPARE(rawText(), QStringLiteral("YY124T46"));
