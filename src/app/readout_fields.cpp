@@ -24,7 +24,8 @@ void setIfChanged(QLineEdit *field, const std::optional<QString> &text) {
 int textRoom(const QLineEdit *field) {
     QStyleOptionFrame option;
     option.initFrom(field);
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
     option.state |= QStyle::State_Sunken;
     const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     return contents.marginsRemoved(field->textMargins()).width() - 2 * lineEditTextMargin;

@@ -96,7 +96,7 @@ void ReadoutFieldsTest::openedFileShowsItsLastSampleWhole() {
     ReadoutFields readout(fields, &window);
     window.resize(1221, 465);
     window.show();
-    const QList<QLineEdit *> shown{fields.hours,    fields.minutes,  fields.seconds,
+    const QList<QLineEdit *> shown{fields.hours,        fields.minutes,  fields.seconds,
                                    fields.milliseconds, fields.distance, fields.deviceTime};
     const auto show = [&](qint32 deviceTime, const QByteArray &distance) {
         RecordingState state;

@@ -159,8 +159,9 @@ void TestMeasurementReader::refusesBadFiles_data() {
     QTest::newRow("row cut after its semicolon")
         << rows12 + "3; 12545;" << full << qint64(6)
         << QStringLiteral("Line 6: expected a line end, found the end of the file");
-    QTest::newRow("row cut inside its number") << rows12 + "3; 125" << full << qint64(6)
-                                               << QStringLiteral("Line 6: expected a line end, found the end of the file");
+    QTest::newRow("row cut inside its number")
+        << rows12 + "3; 125" << full << qint64(6)
+        << QStringLiteral("Line 6: expected a line end, found the end of the file");
     QTest::newRow("last line of text without an end")
         << rows12 + "Total" << full << qint64(6)
         << QStringLiteral("Line 6: expected row number 3 before the first semicolon");
@@ -190,8 +191,9 @@ void TestMeasurementReader::refusesBadFiles_data() {
     QTest::newRow("long row") << head + "1;" + QByteArray(1100, ' ') + "12345;678\r\n"
                               << full << qint64(4)
                               << QStringLiteral("Line 4: expected a line of at most 1024 characters");
-    QTest::newRow("row of 1025 characters") << head + paddedRow(1025) + "\r\n" << full << qint64(4)
-                                            << QStringLiteral("Line 4: expected a line of at most 1024 characters");
+    QTest::newRow("row of 1025 characters")
+        << head + paddedRow(1025) + "\r\n"
+        << full << qint64(4) << QStringLiteral("Line 4: expected a line of at most 1024 characters");
     QTest::newRow("carriage returns alone") << QByteArray(exampleBytes).replace("\r\n", "\r") << full << qint64(1)
                                             << QStringLiteral("Line 1: ") + startExpected;
 }
@@ -233,7 +235,8 @@ void TestMeasurementReader::acceptsWhatSpreadsheetsWrite_data() {
     QTest::newRow("clock fields of one digit")
         << QByteArrayLiteral("Start time:9:5:3:7\r\nEnd time:10:15:42:58\r\n") + afterLine(exampleBytes, 2) << full;
     QTest::newRow("rows of 1024 characters")
-        << head + paddedRow(1024, 1) + "\r\n" + paddedRow(1024, 2) + "\n" + paddedRow(1024, 3) + "\r\n" << full;
+        << head + paddedRow(1024, 1) + "\r\n" + paddedRow(1024, 2) + "\n" + paddedRow(1024, 3) + "\r\n"
+        << full;
     QTest::newRow("row numbers with leading zeros") << head + "01; 12345;678\r\n002; 12445;680\r\n3; 12545;1024\r\n"
                                                     << full;
 }

@@ -46,10 +46,9 @@ struct PictureMatch {
             const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
             const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
             for (int x = 0; x < a.width(); ++x) {
-                const int difference = std::max({std::abs(qRed(rowA[x]) - qRed(rowB[x])),
-                                                 std::abs(qGreen(rowA[x]) - qGreen(rowB[x])),
-                                                 std::abs(qBlue(rowA[x]) - qBlue(rowB[x])),
-                                                 std::abs(qAlpha(rowA[x]) - qAlpha(rowB[x]))});
+                const int difference =
+                    std::max({std::abs(qRed(rowA[x]) - qRed(rowB[x])), std::abs(qGreen(rowA[x]) - qGreen(rowB[x])),
+                              std::abs(qBlue(rowA[x]) - qBlue(rowB[x])), std::abs(qAlpha(rowA[x]) - qAlpha(rowB[x]))});
                 match.largestDifference = std::max(match.largestDifference, difference);
                 if (difference > roundingSteps)
                     ++match.strayPixels;

@@ -209,8 +209,8 @@ void backgroundTitle(QPainter &p) {
     p.drawText(QPointF(660, 190), QStringLiteral("Distance logger"));
     p.setPen(dimColour);
     p.setFont(font(18));
-    const qreal taglineEnd =
-        textAt(p, 663, 224, QStringLiteral("serial distance sensor  \u00b7  live readout  \u00b7  chart  \u00b7  export"));
+    const qreal taglineEnd = textAt(
+        p, 663, 224, QStringLiteral("serial distance sensor  \u00b7  live readout  \u00b7  chart  \u00b7  export"));
     p.setPen(pen(dimColour, 1.5));
     p.drawLine(QPointF(663, 242), QPointF(taglineEnd, 242));
 }
