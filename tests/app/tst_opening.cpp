@@ -133,8 +133,8 @@ private slots:
     void cancelLeavesTheRecordingAsItWas();
     void unsavedSamplesAreAskedFor_data();
     void unsavedSamplesAreAskedFor();
-    void openDuringASaveSaysWhyNot();
 #ifdef Q_OS_UNIX
+    void openDuringASaveSaysWhyNot();
     void menuCommandWhileRecording();
     void samplesRecordedOntoAnOpenedFileAreProtected();
 #endif
@@ -272,7 +272,9 @@ void OpeningTest::unsavedSamplesAreAskedFor() {
     QTRY_COMPARE(recoveryFiles(recoveryFolder()).size(), opened ? 0 : 1);
 }
 
-// One file job at a time: while the samples are being saved the file is not opened, and the user is told why.
+#ifdef Q_OS_UNIX
+// One file job at a time: while the samples are being saved the file is not opened, and the user is told why. The
+// save dialog is Qt's own here; Windows' native one is not driven by keys.
 void OpeningTest::openDuringASaveSaysWhyNot() {
     AppWindows windows;
     windows.form1.storeSample(1000, 11);
@@ -303,7 +305,6 @@ void OpeningTest::openDuringASaveSaysWhyNot() {
     QCOMPARE(nothingAsked.texts, QStringList());
 }
 
-#ifdef Q_OS_UNIX
 // The port command records onto an opened file's samples without emptying them: from the first sample recorded, the
 // recovery file holds the whole recording with the file's start line, so a crash loses none of what the window
 // shows. Start then begins a recording of this run, with the run's start line.
