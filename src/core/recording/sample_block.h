@@ -51,8 +51,7 @@ public:
     }
 
     // The elapsed device time of a published sample in milliseconds, added up across the clock's restarts (see
-    // DeviceTimeline). Unlike the columns, the restarts behind it grow inside append(): ask where the block is
-    // written, or after its writer has handed it over, never from a thread that reads the block meanwhile.
+    // DeviceTimeline); any thread that holds the block may ask, as for the columns.
     qint64 elapsedMs(qint32 sample) const { return m_timeline.elapsedMs(m_times, sample); }
 
 private:

@@ -33,7 +33,8 @@ std::shared_ptr<SampleBlock> SampleBlock::create(qint32 capacity) {
     });
 }
 
-SampleBlock::SampleBlock(qint32 capacity) : m_capacity(capacity), m_times(zeroedColumn(capacity)) {
+SampleBlock::SampleBlock(qint32 capacity)
+    : m_capacity(capacity), m_times(zeroedColumn(capacity)), m_timeline(capacity) {
     try {
         m_distances = zeroedColumn(capacity);
     } catch (...) {
