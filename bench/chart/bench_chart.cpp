@@ -123,7 +123,7 @@ int main(int argc, char *argv[]) {
     // chart's own. The store holds 9,999,000 samples.
     {
         RecordingState state;
-        for (qsizetype count : {qsizetype(1'000'000), qsizetype(RecordingState::capacity)}) {
+        for (qsizetype count : {qsizetype(1'000'000), qsizetype(SampleBlock::storeCapacity)}) {
             series->Clear();
             QElapsedTimer fillTime;
             fillTime.start();

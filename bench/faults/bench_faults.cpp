@@ -102,7 +102,7 @@ int main(int argc, char *argv[]) {
     };
     for (const auto &[name, chunk] : chunks) {
         app.restartCounts();
-        if (!deliverWhileBusy(device, *line, chunk)) {
+        if (!deliverUnread(device, *line, chunk)) {
             std::printf("case=\"%s\" the port did not take the chunk\n", name);
             return 0;
         }

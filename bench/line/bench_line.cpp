@@ -8,6 +8,7 @@
 #include "app_windows.h"
 #include "port_session.h"
 #include "simulated_device.h"
+#include "recording_session.h"
 #include "tick_timer.h"
 #include "virtual_display.h"
 
@@ -82,33 +83,27 @@ const char *target(const Cell &cell) {
 }
 
 Cell measure(AppWindows &windows, int period, int rate, int seconds, const QString &logPath) {
-    auto *timer = windows.in1<TickTimer>("Timer1");
+    RecordingSession &session = windows.form1.session();
     windows.in1<QSlider>("TrackBar1")->setValue(period);
     runEventsFor(300);
 
-    const RecordingState &state = windows.form1.recording();
     Cell cell{period, rate};
-    const qint32 firstSample = state.T1 + 1;
+    const qint32 firstSample = windows.form1.recording().T1 + 1;
     // The frames of the cell are those sent after this one; the last of them is the last logged at the cell's end.
     const qint32 sentBefore = readLog(logPath).latest;
     QElapsedTimer clock;
     clock.start();
-    qint64 firstTickNs = 0;
-    qint64 lastTickNs = 0;
-    // Connected after the window's own handler, so it runs after each tick has done its work.
-    const QMetaObject::Connection counting = QObject::connect(timer, &TickTimer::timeout, [&] {
-        lastTickNs = clock.nsecsElapsed();
-        if (cell.ticks++ == 0)
-            firstTickNs = lastTickNs;
-    });
+    const quint64 ticksBefore = session.ticks();
     runEventsFor(seconds * 1000 + (period >= 100 ? 2000 : 0));
-    QObject::disconnect(counting);
-    cell.tickSamples = state.T1 - firstSample + 1;
+    cell.ticks = qint64(session.ticks() - ticksBefore);
+    const double elapsedSeconds = double(clock.nsecsElapsed()) / 1e9;
+    cell.tickSamples = windows.form1.recording().T1 - firstSample + 1;
     const qint32 sentLast = readLog(logPath).latest;
     // The cell's last frames are still on the line.
     runEventsFor(std::max(50, 2 * period));
 
-    cell.ticksPerSecond = double(cell.ticks - 1) / (double(lastTickNs - firstTickNs) / 1e9);
+    const RecordingView state = windows.form1.recording();
+    cell.ticksPerSecond = double(cell.ticks) / elapsedSeconds;
     const Log log = readLog(logPath);
     for (auto it = log.frames.cbegin(); it != log.frames.cend(); ++it)
         cell.frames += it.key() > sentBefore && it.key() <= sentLast;

@@ -46,17 +46,17 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
 
     // Distances as a device sends them: whole units that wander.
-    const RecordingState &state = windows.form1.recording();
     LineSeries *series = windows.form2.Chart1LineSeries1;
     qint32 distance = 1000;
     QElapsedTimer fillTime;
     fillTime.start();
-    for (qint32 k = 1; k <= RecordingState::capacity; ++k) {
-        distance = std::clamp(distance + int(quint32(k) * 7919u % 21u) - 10, 10, 5000);
-        windows.form1.storeSample(1000 + k, distance);
-    }
-    const double appendNs = double(fillTime.nsecsElapsed()) / RecordingState::capacity;
+    windows.form1.storeSamples(SampleBlock::storeCapacity, [&](qint32 k) {
+        distance = std::clamp(distance + int(quint32(k + 1) * 7919u % 21u) - 10, 10, 5000);
+        return std::pair{1001 + k, distance};
+    });
+    const double appendNs = double(fillTime.nsecsElapsed()) / SampleBlock::storeCapacity;
     settle();
+    const RecordingView state = windows.form1.recording();
 
     auto *chart = windows.form2.findChild<QWidget *>(QStringLiteral("Chart1"));
     std::vector<double> paintMs;

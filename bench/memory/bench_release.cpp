@@ -28,15 +28,14 @@ void runEventsFor(int ms) {
 }
 
 void fill(TForm1 &form1) {
-    for (qint32 k = 1; k <= RecordingState::capacity; ++k)
-        form1.storeSample(1000 + k, 100 + k % 900);
+    form1.storeSamples(SampleBlock::storeCapacity, [](qint32 k) { return std::pair{1001 + k, 100 + (k + 1) % 900}; });
     runEventsFor(300);
 }
 
 // Freeing a block whose pages were all written, here and now.
 double inlineFreeMs() {
-    auto *block = new SampleBlock(RecordingState::capacity);
-    for (qint32 k = 1; k <= RecordingState::capacity; ++k)
+    auto *block = new SampleBlock(SampleBlock::storeCapacity);
+    for (qint32 k = 1; k <= SampleBlock::storeCapacity; ++k)
         block->append(k, k);
     QElapsedTimer clock;
     clock.start();

@@ -36,7 +36,7 @@
 namespace {
 
 struct Options {
-    qint32 rows = RecordingState::capacity;
+    qint32 rows = SampleBlock::storeCapacity;
     int rounds = 5;
     QString folder;
     QString bytesPerSecond = QStringLiteral("40000000");
@@ -51,7 +51,7 @@ Options parse(const QStringList &arguments) {
         const QString &name = arguments.at(k);
         const QString &value = arguments.at(k + 1);
         if (name == QStringLiteral("--rows"))
-            options.rows = std::clamp(value.toInt(), 1, RecordingState::capacity);
+            options.rows = std::clamp(value.toInt(), 1, SampleBlock::storeCapacity);
         else if (name == QStringLiteral("--rounds"))
             options.rounds = std::max(1, value.toInt());
         else if (name == QStringLiteral("--folder"))
@@ -122,7 +122,7 @@ double catSeconds(const QString &cat, const QString &path) {
 double blockFillSeconds(qint32 rows) {
     QElapsedTimer clock;
     clock.start();
-    std::shared_ptr<SampleBlock> block = SampleBlock::create(RecordingState::capacity);
+    std::shared_ptr<SampleBlock> block = SampleBlock::create(SampleBlock::storeCapacity);
     for (qint32 k = 0; k < rows; ++k)
         block->append(125000 + 10 * k, 100 + k % 1901);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;

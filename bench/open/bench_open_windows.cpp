@@ -65,13 +65,13 @@ double catSeconds(const QString &path) {
 
 int main(int argc, char *argv[]) {
     bool offscreen = false;
-    qint32 rows = RecordingState::capacity;
+    qint32 rows = SampleBlock::storeCapacity;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--offscreen") == 0)
             offscreen = true;
         else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc)
-            rows = std::clamp(std::atoi(argv[++i]), 1, RecordingState::capacity);
+            rows = std::clamp(std::atoi(argv[++i]), 1, SampleBlock::storeCapacity);
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
     }

@@ -104,15 +104,15 @@ void fullStore() {
     writer.follow(state.samples());
     QElapsedTimer clock;
     clock.start();
-    for (qint32 k = 0; k < RecordingState::capacity; ++k)
+    for (qint32 k = 0; k < SampleBlock::storeCapacity; ++k)
         accept(state, k);
     const qint64 appended = clock.elapsed();
     QString path;
     while ((path = onlyFile(dir.path())).isEmpty() ||
-           QFile(path).size() < qint64(RecordingState::capacity) * 8 + RecordingState::capacity / 65536 * 24)
+           QFile(path).size() < qint64(SampleBlock::storeCapacity) * 8 + SampleBlock::storeCapacity / 65536 * 24)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::printf("full_store samples=%d appended_ms=%lld on_file_ms=%lld file_mb=%.1f read_back=%d\n",
-                RecordingState::capacity, static_cast<long long>(appended), static_cast<long long>(clock.elapsed()),
+                SampleBlock::storeCapacity, static_cast<long long>(appended), static_cast<long long>(clock.elapsed()),
                 double(QFile(path).size()) / 1e6, samplesInFile(path));
 }
 

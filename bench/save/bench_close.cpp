@@ -114,8 +114,7 @@ int main(int argc, char *argv[]) {
         std::printf("the simulator's port could not be opened\n");
         return 1;
     }
-    for (qint32 k = 1; k <= 1'000'000; ++k)
-        windows.form1.storeSample(k, 100 + k % 900);
+    windows.form1.storeSamples(1'000'000, [](qint32 k) { return std::pair{k + 1, 100 + (k + 1) % 900}; });
     runEventsFor(2000);
 
     closeWithSave(windows, slowFolder + QStringLiteral("/cancelled.csv"), Ending::Cancelled);

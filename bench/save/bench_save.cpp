@@ -13,7 +13,7 @@
 #include "simulated_device.h"
 #include "slow_folder.h"
 #include "stall_timed_application.h"
-#include "tick_timer.h"
+#include "recording_session.h"
 #include "virtual_display.h"
 
 #include <QApplication>
@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,41 +54,41 @@ void runEventsFor(int ms) {
     loop.exec();
 }
 
-// The longest gap between two polling ticks while it watches.
+// The longest gap between two polling ticks while it watches, taken on the recording engine's thread.
 class TickGaps {
 public:
-    explicit TickGaps(TickTimer *timer) {
-        m_connection = QObject::connect(timer, &TickTimer::timeout, [this] {
+    explicit TickGaps(RecordingSession &session) : m_session(session) {
+        m_clock.start();
+        session.setTickObserverForTesting([this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0 && now - m_last > m_longestNs) {
-                m_longestNs = now - m_last;
+            const qint64 last = m_last.exchange(now);
+            if (last >= 0 && now - last > m_longestNs.load()) {
+                m_longestNs = now - last;
                 m_longestEndNs = now;
             }
-            m_last = now;
             ++m_ticks;
         });
-        m_clock.start();
     }
-    ~TickGaps() { QObject::disconnect(m_connection); }
+    ~TickGaps() { m_session.setTickObserverForTesting({}); }
     double longestMs() const { return double(m_longestNs) / 1e6; }
     // When the longest gap ended, counted from the start of watching.
     double longestEndS() const { return double(m_longestEndNs) / 1e9; }
     qint64 ticks() const { return m_ticks; }
 
 private:
+    RecordingSession &m_session;
     QElapsedTimer m_clock;
-    QMetaObject::Connection m_connection;
-    qint64 m_last = -1;
-    qint64 m_longestNs = 0;
-    qint64 m_longestEndNs = 0;
-    qint64 m_ticks = 0;
+    std::atomic<qint64> m_last = -1;
+    std::atomic<qint64> m_longestNs = 0;
+    std::atomic<qint64> m_longestEndNs = 0;
+    std::atomic<qint64> m_ticks = 0;
 };
 
 } // namespace
 
 int main(int argc, char *argv[]) {
     bool offscreen = false;
-    qint32 rows = RecordingState::capacity;
+    qint32 rows = SampleBlock::storeCapacity;
     const char *bytesPerSecond = "20000000";
     const char *flushMs = "3000";
     // In memory by default, so that the slowness is the shim's alone: on a disk of its own, the machine's real flush of
@@ -98,7 +99,7 @@ int main(int argc, char *argv[]) {
         if (std::strcmp(argv[i], "--offscreen") == 0)
             offscreen = true;
         else if (std::strcmp(argv[i], "--rows") == 0 && valueFollows)
-            rows = std::clamp(std::atoi(argv[++i]), 0, RecordingState::capacity);
+            rows = std::clamp(std::atoi(argv[++i]), 0, SampleBlock::storeCapacity);
         else if (std::strcmp(argv[i], "--bytes-per-s") == 0 && valueFollows)
             bytesPerSecond = argv[++i];
         else if (std::strcmp(argv[i], "--flush-ms") == 0 && valueFollows)
@@ -129,7 +130,7 @@ int main(int argc, char *argv[]) {
     // system gave to other processes.
     constexpr int referenceMs = 10000;
     {
-        TickGaps gaps(windows.in1<TickTimer>("Timer1"));
+        TickGaps gaps(windows.form1.session());
         app.watch(true);
         runEventsFor(referenceMs);
         app.watch(false);
@@ -142,10 +143,9 @@ int main(int argc, char *argv[]) {
     auto *startStop = windows.in1<QPushButton>("Button3");
     startStop->click();
     windows.in1<QPushButton>("Button5")->click();
-    const RecordingState &state = windows.form1.recording();
-    for (qint32 k = 0; k < rows; ++k)
-        windows.form1.storeSample(1000 + 10 * k, 100 + k % 900);
+    windows.form1.storeSamples(rows, [](qint32 k) { return std::pair{1000 + 10 * k, 100 + k % 900}; });
     runEventsFor(300);
+    const RecordingView state = windows.form1.recording();
 
     // What a save takes from the user-interface thread before the writing starts.
     constexpr int snapshots = 1'000'000;
@@ -177,7 +177,7 @@ int main(int argc, char *argv[]) {
         return false;
     });
     const long residentBefore = residentMiB();
-    TickGaps gaps(windows.in1<TickTimer>("Timer1"));
+    TickGaps gaps(windows.form1.session());
     clock.start();
     windows.in1<QPushButton>("Button2")->click();
     const QPointer<QDialog> progress = windows.form1.findChild<QDialog *>(QStringLiteral("SaveProgressDialog"));
@@ -203,8 +203,9 @@ int main(int argc, char *argv[]) {
     for (auto it = log.frames.cbegin(); it != log.frames.cend(); ++it)
         sent += it.key() > sentBefore && it.key() <= sentLast;
     qint64 stored = 0;
-    for (qint32 k = 1; k <= state.T1; ++k)
-        stored += state.TIME[k] > sentBefore && state.TIME[k] <= sentLast;
+    const RecordingView during = windows.form1.recording();
+    for (qint32 k = 1; k <= during.T1; ++k)
+        stored += during.TIME[k] > sentBefore && during.TIME[k] <= sentLast;
 
     QFile file(target);
     qint64 bytes = file.size();

@@ -9,7 +9,7 @@
 #include "tform1.h"
 #include "tform2.h"
 #include "tform3.h"
-#include "tick_timer.h"
+#include "recording_session.h"
 #include "tserialport.h"
 #include "virtual_display.h"
 
@@ -29,6 +29,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,9 +45,14 @@ double threadCpuSeconds() {
 // How long after its tick each sample, or one newer than it, is painted into the distance field.
 class ReadoutLag {
 public:
-    void stored(qint32 distance, qint64 atNs) { m_waiting.push_back({QString::number(distance), atNs}); }
+    // From the recording engine's thread.
+    void stored(qint32 distance, qint64 atNs) {
+        const std::lock_guard lock(m_mutex);
+        m_waiting.push_back({QString::number(distance), atNs});
+    }
     // The field is painted showing `text`: the sample it shows, and every one before it, is on the screen now.
     void painted(const QString &text, qint64 atNs) {
+        const std::lock_guard lock(m_mutex);
         const auto shown = std::find_if(m_waiting.rbegin(), m_waiting.rend(),
                                         [&](const Waiting &sample) { return sample.text == text; });
         if (shown == m_waiting.rend())
@@ -57,6 +63,7 @@ public:
         m_waiting.erase(m_waiting.begin(), end);
     }
     void restart() {
+        const std::lock_guard lock(m_mutex);
         m_waiting.clear();
         m_lagsMs.clear();
     }
@@ -74,6 +81,7 @@ private:
         QString text;
         qint64 atNs;
     };
+    std::mutex m_mutex;
     std::deque<Waiting> m_waiting;
     std::vector<double> m_lagsMs;
 };
@@ -193,20 +201,19 @@ int main(int argc, char *argv[]) {
     });
     form1.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
 
-    auto *timer = form1.findChild<TickTimer *>(QStringLiteral("Timer1"));
     auto *slider = form1.findChild<QSlider *>(QStringLiteral("TrackBar1"));
-    qint64 ticks = 0;
+    std::atomic<qint64> ticks = 0;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    qint64 firstTickNs = 0;
-    qint64 lastTickNs = 0;
-    // Connected after the main window's own handler: the tick's sample is stored by now.
-    qint32 storedBefore = 0;
-    QObject::connect(timer, &TickTimer::timeout, [&] {
+    std::atomic<qint64> firstTickNs = 0;
+    std::atomic<qint64> lastTickNs = 0;
+    // On the recording engine's thread, after each poll: the poll's samples are stored by now.
+    std::atomic<qint32> storedBefore = 0;
+    form1.session().setTickObserverForTesting([&] {
         lastTickNs = sinceStart.nsecsElapsed();
         if (++ticks == 1)
-            firstTickNs = lastTickNs;
-        const RecordingState &state = form1.recording();
+            firstTickNs = lastTickNs.load();
+        const RecordingView state = form1.recording();
         if (state.T1 > storedBefore)
             app.lag.stored(state.PERIODARRAY[state.T1], lastTickNs);
         storedBefore = state.T1;
@@ -273,8 +280,7 @@ int main(int argc, char *argv[]) {
         for (int round = 0; round < setting.rounds; ++round) {
             for (qint32 stored : {1'000, 1'000'000}) {
                 clear->click();
-                for (qint32 k = 0; k < stored; ++k)
-                    form1.storeSample(1000 + k, 100 + k % 900);
+                form1.storeSamples(stored, [](qint32 k) { return std::pair{1000 + k, 100 + k % 900}; });
                 storedBefore = form1.recording().T1;
                 const Measured m = measure(setting.measureMs);
                 const double perTickUs = m.cpuSeconds / double(m.ticks) * 1e6;
@@ -336,7 +342,7 @@ int main(int argc, char *argv[]) {
         QElapsedTimer clock;
         clock.start();
         const IntegrityFigures figures =
-            RecordingIntegrity::over(form1.recording().samples(), form1.recording().T1).figures();
+            RecordingIntegrity::over(form1.recording().block, form1.recording().T1).figures();
         integrityNs.push_back(double(clock.nsecsElapsed()) / double(std::max<qint64>(1, figures.samples)));
     }
     std::printf("integrity_ns_per_sample=%.1f\n", median(integrityNs));

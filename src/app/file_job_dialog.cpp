@@ -24,6 +24,28 @@ constexpr auto refreshInterval = 100ms;
 
 } // namespace
 
+FileJobDialog *watchFileJob(FileJob &job, FileJobKind kind, QWidget *parent) {
+    const QString path = QDir::toNativeSeparators(job.path());
+    FileJobDialog *dialog = nullptr;
+    switch (kind) {
+    case FileJobKind::Save:
+        dialog = new FileJobDialog(job, QStringLiteral("Saving the samples to %1").arg(path),
+                                   QStringLiteral("%1 of %2 rows written"), parent);
+        break;
+    case FileJobKind::Open:
+        dialog = new FileJobDialog(job, QStringLiteral("Opening %1").arg(path),
+                                   QStringLiteral("%1 of about %2 rows read"), parent);
+        break;
+    case FileJobKind::RecoveredSave:
+        dialog = new FileJobDialog(job, QStringLiteral("Saving the recovered samples to %1").arg(path),
+                                   QStringLiteral("%1 of %2 rows written"), parent);
+        break;
+    }
+    dialog->setObjectName(kind == FileJobKind::Open ? QStringLiteral("OpenProgressDialog")
+                                                    : QStringLiteral("SaveProgressDialog"));
+    return dialog;
+}
+
 FileJobDialog::FileJobDialog(FileJob &job, const QString &heading, const QString &progressText, QWidget *parent)
     : QDialog(parent), m_job(job), m_progressText(progressText), m_progressLabel(new QLabel(this)),
       m_bar(new QProgressBar(this)), m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {

@@ -8,6 +8,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+// What a file job does, for the words of its progress.
+enum class FileJobKind { Save, Open, RecoveredSave };
+
+// The one way a file job gets its face: a FileJobDialog with the words of its kind, named for tests as
+// "SaveProgressDialog" or "OpenProgressDialog". The caller deletes it once the job has ended.
+class FileJobDialog;
+FileJobDialog *watchFileJob(FileJob &job, FileJobKind kind, QWidget *parent);
+
 // The face of a file job that takes a while: what it does, how far it is, and Cancel. A job that ends within half a
 // second never shows it. It is not modal, so the recording and every command stay at hand meanwhile; it answers the
 // job's questions, and the job's owner destroys it when the job ends.

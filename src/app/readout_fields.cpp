@@ -44,8 +44,7 @@ QFont fittingFont(const QLineEdit *field, const QFont &designed, const QString &
 
 } // namespace
 
-ReadoutFields::ReadoutFields(const Fields &fields, QWidget *window)
-    : QObject(window), m_fields(fields), m_pacer(window, [this] { noted(); }) {
+ReadoutFields::ReadoutFields(const Fields &fields, QWidget *window) : QObject(window), m_fields(fields) {
     // A widget does not own its style: this one goes with the fields' parent, which made the fields before it and so
     // deletes them first.
     auto *style = new CachedPanelStyle;
@@ -67,23 +66,7 @@ ReadoutFields::ReadoutFields(const Fields &fields, QWidget *window)
                 FittedField{fields.deviceTime, fields.deviceTime->font()}};
 }
 
-void ReadoutFields::noteRead(const RecordingState &state, bool accepted) {
-    m_latest.noteRead(state, accepted);
-    noted();
-}
-
-void ReadoutFields::noteDistance(const QByteArray &text) {
-    m_latest.noteDistance(text);
-    noted();
-}
-
-void ReadoutFields::noted() {
-    if (m_pacer.takeTurn())
-        show();
-}
-
-void ReadoutFields::show() {
-    const LiveReadout::Texts texts = m_latest.take();
+void ReadoutFields::show(const LiveReadout::Texts &texts) {
     setText(m_fitted[0], texts.hours);
     setText(m_fitted[1], texts.minutes);
     setText(m_fitted[2], texts.seconds);

@@ -193,10 +193,7 @@ void LeftRecordingsOffer::ask() {
             // As the run that recorded it would have saved it, with this save's time as its end line.
             m_save = new ExportJob(target, recording.header.runStart, ClockTime::now(), recording.snapshot(), this);
             m_save->setStepHookForTesting(m_fileJobHook);
-            m_saveProgress =
-                new FileJobDialog(*m_save, QStringLiteral("Saving the recovered samples to %1").arg(nativePath(target)),
-                                  QStringLiteral("%1 of %2 rows written"), m_window);
-            m_saveProgress->setObjectName(QStringLiteral("SaveProgressDialog"));
+            m_saveProgress = watchFileJob(*m_save, FileJobKind::RecoveredSave, m_window);
             connect(m_save, &ExportJob::finished, this, [this] { runGuarded([this] { saveEnded(); }); });
             m_save->start();
             return;

@@ -75,14 +75,48 @@ void TForm2::showFullRange() {
     Chart1->resetZoom();
 }
 
-void TForm2::showIntegrity(const RecordingIntegrity &integrity) {
-    m_integrity = &integrity;
-    if (!m_integrityRefresh.isActive())
-        m_integrityRefresh.start();
+void TForm2::showRecording(const RecordingView &view) {
+    if (view.number != m_shownRecording) {
+        m_shownRecording = view.number;
+        m_shownSamples = 0;
+        m_shownGaps = 0;
+        if (view.origin != RecordingView::Origin::Run) {
+            Chart1LineSeries1->Clear();
+            Chart1BarSeries1->Clear();
+        }
+        // Start and Clear begin the series at the origin; an opened file's samples are all there is.
+        if (view.origin == RecordingView::Origin::Reset)
+            Chart1LineSeries1->Add(0, 0);
+        appendSamples(view, view.T1);
+        if (view.origin == RecordingView::Origin::Opened)
+            showFullRange();
+    } else {
+        appendSamples(view, view.T1);
+    }
+    if (view.integrity != m_figures || m_integrityLine->text().isEmpty()) {
+        m_figures = view.integrity;
+        if (!m_integrityRefresh.isActive())
+            m_integrityRefresh.start();
+    }
+}
+
+void TForm2::appendSamples(const RecordingView &view, qint32 last) {
+    const std::vector<qint32> &gaps = *view.gapsBefore;
+    // The points refer to the stored samples instead of keeping copies, so a full store is not held twice.
+    while (m_shownSamples < last || (m_shownGaps < gaps.size() && gaps[m_shownGaps] <= m_shownSamples + 1)) {
+        if (m_shownGaps < gaps.size() && gaps[m_shownGaps] <= m_shownSamples + 1) {
+            Chart1LineSeries1->markGap();
+            ++m_shownGaps;
+            continue;
+        }
+        const qint32 upTo = m_shownGaps < gaps.size() ? std::min(last, gaps[m_shownGaps] - 1) : last;
+        Chart1LineSeries1->AddStored(m_shownSamples, view.block, m_shownSamples + 1, upTo - m_shownSamples);
+        m_shownSamples = upTo;
+    }
 }
 
 void TForm2::refreshIntegrityLine() {
-    const QString text = integrityLine(m_integrity->figures());
+    const QString text = integrityLine(m_figures);
     if (text != m_integrityLine->text())
         m_integrityLine->setText(text);
 }

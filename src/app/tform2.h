@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chart_series.h"
-#include "recording_integrity.h"
+#include "recording_view.h"
 #include "ui_tform2.h"
 
 #include <QTimer>
@@ -24,9 +24,9 @@ public:
     LineSeries *Chart1LineSeries2;
     BarSeries *Chart1BarSeries1;
 
-    // The recording whose figures the integrity line shows, which must outlive the window; called whenever they may
-    // have changed. The line follows at most a few times a second.
-    void showIntegrity(const RecordingIntegrity &integrity);
+    // Shows the recording as it is now: its new samples join the distance series, a new recording replaces the
+    // points of the last, and the integrity line follows at most a few times a second.
+    void showRecording(const RecordingView &view);
 
 signals:
     // A file was dropped onto the window, for the main window to open.
@@ -44,11 +44,17 @@ private:
     void Chart1LineSeries2CustomDrawPointer(const LineSeries *series, QPainter *painter, qsizetype index, QPoint pixel);
 
     void seedDistanceSeries();
+    // Appends the samples after those shown, up to sample `last` of the view's recording, marking the gaps.
+    void appendSamples(const RecordingView &view, qint32 last);
     void refreshIntegrityLine();
 
     QLabel *m_integrityLine;
-    const RecordingIntegrity *m_integrity = nullptr;
+    IntegrityFigures m_figures;
     QTimer m_integrityRefresh;
+    // The recording on the series, and how much of it: the samples shown and the gaps marked.
+    quint64 m_shownRecording = 0;
+    qint32 m_shownSamples = 0;
+    std::size_t m_shownGaps = 0;
 };
 
 extern TForm2 *Form2;

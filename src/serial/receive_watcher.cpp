@@ -36,6 +36,14 @@ void ReceiveWatcher::watch(QSerialPort &port) {
 }
 
 bool ReceiveWatcher::fetch(QSerialPort &port) {
+    const bool all = takeFromPort(port);
+    const QMutexLocker lock(&m_arrivalMutex);
+    if (m_arrived && m_waiting.load(std::memory_order_relaxed) > 0)
+        m_arrived();
+    return all;
+}
+
+bool ReceiveWatcher::takeFromPort(QSerialPort &port) {
     const qint64 held = port.bytesAvailable();
     const QMutexLocker lock(&m_mutex);
     const qsizetype end = m_bytes.size();
@@ -94,6 +102,11 @@ bool ReceiveWatcher::discard() {
             Qt::QueuedConnection);
     }
     return any || refill;
+}
+
+void ReceiveWatcher::setArrivalHandler(std::function<void()> arrived) {
+    const QMutexLocker lock(&m_arrivalMutex);
+    m_arrived = std::move(arrived);
 }
 
 void ReceiveWatcher::lose() {

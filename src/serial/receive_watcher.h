@@ -1,5 +1,7 @@
 #pragma once
 
+#include "byte_source.h"
+
 #include <QByteArray>
 #include <QMetaObject>
 #include <QMutex>
@@ -15,7 +17,7 @@ class QSerialPort;
 // thread, and keeps it for a reader on another thread, who takes it when it polls. Arrivals wake only the port's
 // thread; the reader's poll is a look at memory. At most `limit` bytes wait: beyond that the port is left to fill,
 // then the system's queue, whose handshake holds the device back.
-class ReceiveWatcher : public std::enable_shared_from_this<ReceiveWatcher> {
+class ReceiveWatcher : public ByteSource, public std::enable_shared_from_this<ReceiveWatcher> {
 public:
     // `lost` runs on `reader`'s thread, once, when the device has gone away.
     ReceiveWatcher(qint64 limit, QObject *reader, std::function<void()> lost);
@@ -24,19 +26,20 @@ public:
     void watch(QSerialPort &port);
 
     // The reader's side, from its own thread.
-    qint64 waiting() const { return m_waiting.load(std::memory_order_acquire); }
-    // Every byte waiting, in arrival order; empty when none waits.
-    QByteArray take();
-    // Throws away every byte received so far, those the port and the system still hold for the reader included, and
-    // says whether there were any.
-    bool discard();
+    qint64 waiting() const override { return m_waiting.load(std::memory_order_acquire); }
+    QByteArray take() override;
+    // Those the port and the system still hold for the reader included.
+    bool discard() override;
+    // Called on the port's thread; once this returns with an empty function, the last handler has ended.
+    void setArrivalHandler(std::function<void()> arrived) override;
     // The reader lets go of the port: a loss is no longer reported.
     void forgetReader();
 
 private:
-    // Moves what the port holds into the waiting bytes, as far as the limit lets it; false when it left bytes on the
-    // port.
+    // Moves what the port holds into the waiting bytes, as far as the limit lets it, and tells the arrival handler;
+    // false when it left bytes on the port.
     bool fetch(QSerialPort &port);
+    bool takeFromPort(QSerialPort &port);
     void lose();
 
     const qint64 m_limit;
@@ -49,6 +52,9 @@ private:
     QSerialPort *m_port = nullptr;
     QObject *m_reader;
     std::function<void()> m_lost;
+    // Held while the handler runs, so that replacing it waits for a call under way.
+    QMutex m_arrivalMutex;
+    std::function<void()> m_arrived;
 
     // The port's thread's own.
     QMetaObject::Connection m_arrivals;

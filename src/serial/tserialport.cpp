@@ -237,6 +237,10 @@ qint64 TSerialPort::bytesWaiting() const {
     return m_received ? m_received->waiting() : 0;
 }
 
+std::shared_ptr<ByteSource> TSerialPort::receiver() const {
+    return m_received;
+}
+
 bool TSerialPort::discardReceived() {
     return m_received && m_received->discard();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class ByteSource;
 class DeviceWatch;
 class PortProbe;
 class PortThread;
@@ -52,6 +53,9 @@ public:
     // Throws away every byte received until now, for a reader that wants only what arrives from now on; false when
     // there was none.
     bool discardReceived();
+    // The open port's received bytes, for a reader on another thread; null on a closed port. A port opened again has
+    // a receiver of its own.
+    std::shared_ptr<ByteSource> receiver() const;
 
     // True from the loss of the open device until it is back, or until the user ends the wait.
     bool waitingForDevice() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recording_session.h"
 #include "recovery_folder.h"
 #include "recovery_format.h"
 #include "tform1.h"
@@ -27,7 +28,7 @@ inline RecoveredRecording readOnlyRecoveryFile() {
 
 // The program's three windows, created in start-up order and reachable through their globals like in the program.
 struct AppWindows : TestRecoveryFolder {
-    explicit AppWindows(qint32 storeCapacity = RecordingState::capacity) : form1(nullptr, storeCapacity) {
+    explicit AppWindows(qint32 storeCapacity = SampleBlock::storeCapacity) : form1(nullptr, storeCapacity) {
         Form1 = &form1;
         Form2 = &form2;
         Form3 = &form3;
@@ -46,4 +47,7 @@ struct AppWindows : TestRecoveryFolder {
     TForm3 form3;
 
     template <typename T> T *in1(const char *name) const { return form1.findChild<T *>(QLatin1String(name)); }
+    // The recording engine's polling timer runs.
+    bool recording() { return form1.session().isRecording(); }
 };
+

@@ -26,3 +26,9 @@ inline QStringList runPortCommand(AppWindows &windows, const QString &device, bo
     windows.in1<QPushButton>("Button1")->click();
     return errors;
 }
+
+// Lets a few polls of the recording engine pass.
+inline void passTicks(AppWindows &windows, int ticks) {
+    const quint64 before = windows.form1.session().ticks();
+    QTRY_VERIFY(windows.form1.session().ticks() >= before + quint64(ticks));
+}

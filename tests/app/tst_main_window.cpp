@@ -1,6 +1,5 @@
 #include "app_windows.h"
 #include "picture_box.h"
-#include "tick_timer.h"
 
 #include <QAction>
 #include <QLabel>
@@ -98,7 +97,7 @@ void MainWindowTest::windowAndSlider() {
     QCOMPARE(slider->minimum(), 1);
     QCOMPARE(slider->maximum(), 1000);
     QCOMPARE(slider->value(), 100);
-    QCOMPARE(windows.form1.findChild<TickTimer *>(QStringLiteral("Timer1"))->interval(), 100);
+    QCOMPARE(windows.form1.session().period(), 100);
     QCOMPARE(slider->tickInterval(), 50);
     QCOMPARE(slider->pageStep(), 2);
 

@@ -149,7 +149,7 @@ void OpeningTest::openedFileIsTheRecording() {
     waitForOpenEnd(windows);
     QCOMPARE(nothingAsked.texts, QStringList());
 
-    const RecordingState &state = windows.form1.recording();
+    const RecordingView state = windows.form1.recording();
     QCOMPARE(state.T1, 1000);
     QCOMPARE(state.XX, 1000);
     QCOMPARE(state.TIME[1], 5000);
@@ -169,7 +169,7 @@ void OpeningTest::openedFileIsTheRecording() {
     QCOMPARE(series->x(999), 999.0);
     QCOMPARE(series->copiedCount(), 0);
     // Its integrity figures are those of the rows, as if recorded: 10 ms steps, no gap.
-    const IntegrityFigures figures = state.integrity().figures();
+    const IntegrityFigures figures = state.integrity;
     QCOMPARE(figures.samples, 1000);
     QCOMPARE(figures.gaps, 0);
     QVERIFY(figures.framesPerSecond && qAbs(*figures.framesPerSecond - 100.0) < 1.0);
@@ -208,6 +208,8 @@ void OpeningTest::refusedFileLeavesTheRecordingAsItWas() {
     AppWindows windows(3);
     windows.form1.storeSample(1000, 11);
     windows.form1.storeSample(1100, 12);
+    // After the chart's two seed points.
+    QTRY_COMPARE(windows.form2.Chart1LineSeries1->count(), 4);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.csv"));
     writeFile(path, bytes);
@@ -317,13 +319,13 @@ void OpeningTest::samplesRecordedOntoAnOpenedFileAreProtected() {
     QTemporaryDir dir;
     drop(windows, savedFile(dir, 1000));
     waitForOpenEnd(windows);
-    const RecordingState &state = windows.form1.recording();
-    QCOMPARE(state.T1, 1000);
+    const auto state = [&] { return windows.form1.recording(); };
+    QCOMPARE(state().T1, 1000);
 
     QCOMPARE(runPortCommand(windows, device.path()), QStringList());
     for (int i = 0; i < 3; ++i) {
         device.write("YY" + QByteArray::number(900 + i) + 'T' + QByteArray::number(20000 + 10 * i) + 'E');
-        QTRY_COMPARE(state.T1, 1001 + i);
+        QTRY_COMPARE(state().T1, 1001 + i);
     }
     // What a killed program leaves: the recovery file as the disk holds it.
     QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 1003);
@@ -337,11 +339,11 @@ void OpeningTest::samplesRecordedOntoAnOpenedFileAreProtected() {
 
     windows.in1<QPushButton>("Button3")->click(); // Stop
     windows.in1<QPushButton>("Button3")->click(); // Start
-    QCOMPARE(state.T1, 0);
-    QCOMPARE(state.startTime().hour, runStart.hour);
-    QCOMPARE(state.startTime().minute, runStart.minute);
-    QCOMPARE(state.startTime().second, runStart.second);
-    QCOMPARE(state.startTime().hundredths, runStart.hundredths);
+    QCOMPARE(state().T1, 0);
+    QCOMPARE(state().startTime().hour, runStart.hour);
+    QCOMPARE(state().startTime().minute, runStart.minute);
+    QCOMPARE(state().startTime().second, runStart.second);
+    QCOMPARE(state().startTime().hundredths, runStart.hundredths);
 }
 
 // The menu command while the device sends: the recording stops first, the samples shown are asked for, then the file.

@@ -1,13 +1,17 @@
-// The readout fields at a 1 ms period: a burst of ticks within a screen refresh ends with the newest sample and the
-// newest chunk on the screen, written once per refresh instead of once per tick, and a field whose text stays the same
-// is left as the user has it.
+// The readout fields at a 1 ms period: a burst of frames within a screen refresh ends with the newest sample and the
+// newest chunk on the screen, written once per refresh instead of once per frame, and a field whose text stays the
+// same is left as the user has it.
+#include "byte_feed.h"
 #include "readout_fields.h"
+#include "recording_feed.h"
+#include "recording_session.h"
 #include "recording_state.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -34,6 +38,13 @@ void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
                                        .deviceTime = field("0"),
                                        .rawText = field("----")};
     ReadoutFields readout(fields, &window);
+    QTemporaryDir recovery;
+    RecordingSession session({.recoveryFolder = recovery.path(), .periodMs = 1});
+    RecordingFeed feed(session, &window);
+    QObject::connect(&feed, &RecordingFeed::readoutTaken, &readout, &ReadoutFields::show);
+    auto port = std::make_shared<ByteFeed>();
+    session.attachSource(port);
+    session.start();
     window.show();
     // Hidden, as the raw-text field is until the user shows it; it follows the chunks all the same.
     fields.rawText->hide();
@@ -41,21 +52,18 @@ void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
     fields.hours->selectAll();
     QSignalSpy distanceWrites(fields.distance, &QLineEdit::textChanged);
 
-    // Samples across a minute's end, their texts with leading zeros, and last a chunk that is not accepted.
-    RecordingState state;
-    constexpr int ticks = 100;
+    // Samples across a minute's end, their texts with leading zeros, and last a chunk that is not accepted, each read
+    // by a poll of its own.
+    constexpr int frames = 100;
     QElapsedTimer burst;
     burst.start();
-    for (int tick = 1; tick < ticks; ++tick) {
-        state.PERIOD = QByteArray::number(100 + tick);
-        state.CZAS = 59'000 + 20 * tick;
-        state.TIME1 = "00" + QByteArray::number(state.CZAS);
-        state.ODCZYT = "YY" + state.PERIOD + 'T' + state.TIME1 + 'E';
-        state.splitDeviceTime();
-        readout.noteRead(state, true);
+    for (int frame = 1; frame < frames; ++frame) {
+        port->put("YY" + QByteArray::number(100 + frame) + "T00" + QByteArray::number(59'000 + 20 * frame) + 'E');
+        session.pollForTesting();
+        QCoreApplication::processEvents();
     }
-    state.ODCZYT = "YY5T456E";
-    readout.noteRead(state, false);
+    port->put("YY5T456E");
+    session.pollForTesting();
     const qint64 burstMs = burst.elapsed();
 
     QTRY_COMPARE(fields.rawText->text(), QStringLiteral("YY5T456E"));
@@ -66,7 +74,7 @@ void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
     QCOMPARE(fields.milliseconds->text(), QStringLiteral("980"));
     QCOMPARE(fields.hours->text(), QStringLiteral("00"));
     QCOMPARE(fields.hours->selectedText(), QStringLiteral("00"));
-    // The first tick's sample at once, then one per refresh that passed during the burst, then the newest.
+    // The first frame's sample at once, then one per refresh that passed during the burst, then the newest.
     const double refreshHz = window.screen()->refreshRate() > 1 ? window.screen()->refreshRate() : 60;
     const qint64 refreshMs = qint64(1000 / refreshHz);
     QVERIFY2(distanceWrites.count() <= burstMs / refreshMs + 2,
@@ -105,8 +113,10 @@ void ReadoutFieldsTest::openedFileShowsItsLastSampleWhole() {
         state.PERIOD = distance;
         state.ODCZYT = "YY" + distance + 'T' + state.TIME1 + 'E';
         state.splitDeviceTime();
-        readout.noteRead(state, true);
-        QTRY_COMPARE(fields.deviceTime->text(), QString::fromLatin1(state.TIME1));
+        LiveReadout noted;
+        noted.noteRead(state, true);
+        readout.show(noted.take());
+        QCOMPARE(fields.deviceTime->text(), QString::fromLatin1(state.TIME1));
     };
     const auto texts = [&] {
         QStringList all;

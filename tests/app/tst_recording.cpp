@@ -4,7 +4,6 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
-#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QAction>
@@ -24,16 +23,6 @@ QList<QPointF> distanceSeries() {
     for (qsizetype i = 0; i < Form2->Chart1LineSeries1->count(); ++i)
         points.append({Form2->Chart1LineSeries1->x(i), Form2->Chart1LineSeries1->y(i)});
     return points;
-}
-
-TickTimer *timer(AppWindows &windows) {
-    return windows.in1<TickTimer>("Timer1");
-}
-
-// Lets a few polling ticks pass.
-void passTicks(AppWindows &windows, int ticks) {
-    QSignalSpy spy(timer(windows), &TickTimer::timeout);
-    QTRY_VERIFY(spy.count() >= ticks);
 }
 
 } // namespace
@@ -62,7 +51,7 @@ void RecordingTest::framesReachReadoutStoreAndChart() {
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QCOMPARE(windows.in1<QPushButton>("Button3")->text(), QStringLiteral("Stop"));
 
     m_device->write("YY007T000456E\r\n");
@@ -76,29 +65,32 @@ void RecordingTest::framesReachReadoutStoreAndChart() {
     QCOMPARE(windows.form1.recording().TIME[1], 456);
     QCOMPARE(windows.form1.recording().PERIODARRAY[1], 7);
     // Without a Start the samples follow the chart window's seed points.
-    QCOMPARE(distanceSeries(), (QList<QPointF>{{50, 0}, {0, 0}, {0, 7}}));
+    QTRY_COMPARE(distanceSeries(), (QList<QPointF>{{50, 0}, {0, 0}, {0, 7}}));
 
-    // Two frames in one chunk: only the first counts.
-    m_device->write("YY123T3723456EYY124T556E");
-    QTRY_COMPARE(windows.form1.recording().T1, 2);
+    // Two frames in one chunk, a period apart by the device's clock: both are stored, and the readout shows the
+    // newer.
+    m_device->write("YY123T3723456EYY124T3723457E");
+    QTRY_COMPARE(windows.form1.recording().T1, 3);
     QTRY_COMPARE(text(windows, "Edit4") + text(windows, "Edit3") + text(windows, "Edit2") + text(windows, "Edit1"),
-                 QStringLiteral("010203456"));
-    QCOMPARE(distanceSeries().constLast(), QPointF(1, 123));
+                 QStringLiteral("010203457"));
+    QCOMPARE(text(windows, "Edit5"), QStringLiteral("124"));
+    QTRY_COMPARE(distanceSeries().constLast(), QPointF(2, 124));
+    QCOMPARE(distanceSeries().at(distanceSeries().size() - 2), QPointF(1, 123));
     // The chart refers to the stored samples: it holds no copy of them beside its seed points.
     QCOMPARE(Form2->Chart1LineSeries1->copiedCount(), 2);
 
     // A rejected chunk shows only in the raw-text field; bytes that are not text stay bytes.
     m_device->write("YY5T456E\xb5");
     QTRY_COMPARE(text(windows, "Edit6"), QStringLiteral("YY5T456E\u00b5"));
-    QCOMPARE(text(windows, "Edit5"), QStringLiteral("123"));
-    QCOMPARE(windows.form1.recording().T1, 2);
-    QCOMPARE(windows.form1.recording().XX, 2);
+    QCOMPARE(text(windows, "Edit5"), QStringLiteral("124"));
+    QCOMPARE(windows.form1.recording().T1, 3);
+    QCOMPARE(windows.form1.recording().XX, 3);
 
     // Ticks with nothing waiting change nothing.
     windows.in1<QLineEdit>("Edit6")->setText(QStringLiteral("typed"));
     passTicks(windows, 5);
     QCOMPARE(text(windows, "Edit6"), QStringLiteral("typed"));
-    QCOMPARE(windows.form1.recording().T1, 2);
+    QCOMPARE(windows.form1.recording().T1, 3);
 }
 
 void RecordingTest::startStopClearAndMenus() {
@@ -112,7 +104,7 @@ void RecordingTest::startStopClearAndMenus() {
 
     // "Stop" while stopped does nothing.
     windows.in1<QAction>("MenuItem9")->trigger();
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(toggle->text(), QStringLiteral("Start"));
 
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
@@ -123,44 +115,44 @@ void RecordingTest::startStopClearAndMenus() {
     windows.in1<QAction>("MenuItem8")->trigger();
     QCOMPARE(windows.form1.recording().T1, 2);
     windows.in1<QAction>("MenuItem9")->trigger();
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(toggle->text(), QStringLiteral("Start"));
     windows.in1<QAction>("MenuItem9")->trigger();
     QCOMPARE(windows.form1.recording().T1, 2);
 
     // The port connection command resumes without emptying anything: the next sample is number 3 at x = 2.
     QCOMPARE(runPortCommand(windows, QString(), false), QStringList());
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QCOMPARE(toggle->text(), QStringLiteral("Stop"));
     record("YY13T1200E", 3);
-    QCOMPARE(distanceSeries().constLast(), QPointF(2, 13));
+    QTRY_COMPARE(distanceSeries().constLast(), QPointF(2, 13));
 
     // Stop, then Start: a new recording.
     toggle->click();
     QCOMPARE(toggle->text(), QStringLiteral("Start"));
     windows.in1<QAction>("MenuItem8")->trigger();
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QCOMPARE(toggle->text(), QStringLiteral("Stop"));
     QCOMPARE(windows.form1.recording().T1, 0);
     QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}}));
     record("YY21T1300E", 1);
     record("YY22T1400E", 2);
-    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 21}, {1, 22}}));
+    QTRY_COMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 21}, {1, 22}}));
 
     // Clear while recording: the recording goes on from sample 1; the readout keeps all but the distance.
     windows.in1<QAction>("MenuItem6")->trigger();
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QTRY_COMPARE(text(windows, "Edit5"), QStringLiteral("0"));
     QCOMPARE(text(windows, "Edit8"), QStringLiteral("1400"));
     QCOMPARE(windows.form1.recording().T1, 0);
     QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}}));
     record("YY31T1500E", 1);
-    QCOMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 31}}));
+    QTRY_COMPARE(distanceSeries(), (QList<QPointF>{{0, 0}, {0, 31}}));
 
     // Clear while stopped leaves the timer off.
     toggle->click();
     windows.in1<QPushButton>("Button5")->click();
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(windows.form1.recording().T1, 0);
 }
 
@@ -170,13 +162,13 @@ void RecordingTest::recordingBeginsWithFreshFrames() {
     AppWindows windows;
     windows.in1<QSlider>("TrackBar1")->setValue(1);
     const auto *port = windows.form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1"));
-    const RecordingState &recording = windows.form1.recording();
+    const auto recording = [&] { return windows.form1.recording(); };
     QCOMPARE(runPortCommand(windows, m_device->path()), QStringList());
     QCOMPARE(sendPaced(*m_device, "YY11T1000E"), 10);
-    QTRY_COMPARE(recording.T1, 1);
+    QTRY_COMPARE(recording().T1, 1);
     const auto sendWhileStopped = [&](const QByteArray &stale) {
         windows.in1<QPushButton>("Button3")->click();
-        QVERIFY(!timer(windows)->isActive());
+        QVERIFY(!windows.recording());
         QCOMPARE(sendPaced(*m_device, stale), stale.size());
         QTRY_COMPARE(port->bytesWaiting(), stale.size());
     };
@@ -184,16 +176,16 @@ void RecordingTest::recordingBeginsWithFreshFrames() {
     sendWhileStopped("YY40T2000EYY41T2100EYY42T22");
     windows.in1<QPushButton>("Button3")->click();
     QCOMPARE(sendPaced(*m_device, "00E\r\nYY50T3000E"), 15);
-    QTRY_COMPARE(recording.T1, 1);
-    QCOMPARE(recording.TIME[1], 3000);
+    QTRY_COMPARE(recording().T1, 1);
+    QCOMPARE(recording().TIME[1], 3000);
 
     // The port command resumes the recording: the store keeps its samples, the stale frames are not among them.
     sendWhileStopped("YY43T3100EYY44T31");
     QCOMPARE(runPortCommand(windows, QString(), false), QStringList());
     QCOMPARE(sendPaced(*m_device, "50E\r\nYY51T3200E"), 15);
-    QTRY_COMPARE(recording.T1, 2);
-    QCOMPARE(recording.TIME[2], 3200);
-    QCOMPARE(recording.integrity().figures().rejectedReads, 0);
+    QTRY_COMPARE(recording().T1, 2);
+    QCOMPARE(recording().TIME[2], 3200);
+    QCOMPARE(recording().integrity.rejectedReads, 0);
 }
 
 void RecordingTest::sliderSetsThePeriod() {
@@ -201,17 +193,17 @@ void RecordingTest::sliderSetsThePeriod() {
     auto *slider = windows.in1<QSlider>("TrackBar1");
     for (int period : {1, 1000, 250}) {
         slider->setValue(period);
-        QCOMPARE(timer(windows)->interval(), period);
+        QCOMPARE(windows.form1.session().period(), period);
         QCOMPARE(text(windows, "Edit7"), QString::number(period));
     }
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
 }
 
 void RecordingTest::missingDeviceIsReported() {
     AppWindows windows;
     const QStringList errors = runPortCommand(windows, QStringLiteral("/dev/no-such-device"));
     QCOMPARE(errors, QStringList{ErrorBox::text(QStringLiteral("Could not open device /dev/no-such-device"))});
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(windows.in1<QPushButton>("Button3")->text(), QStringLiteral("Start"));
 }
 
@@ -239,7 +231,7 @@ void RecordingTest::unplugShowsOneNoticeAndPortCommandTakesOver() {
                                       QStringLiteral(" was disconnected at ")));
     QCOMPARE(LostDevice::noticesShown(windows), 1);
     QVERIFY(LostDevice::port(windows)->waitingForDevice());
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QCOMPARE(windows.form1.recording().T1, 1);
 
     PtyDevice replugged;
@@ -254,7 +246,7 @@ void RecordingTest::unplugShowsOneNoticeAndPortCommandTakesOver() {
     QCOMPARE(windows.form1.recording().PERIODARRAY[1], 40);
     QCOMPARE(windows.form1.recording().PERIODARRAY[2], 41);
     // After the two seed points and the first sample.
-    QCOMPARE(Form2->Chart1LineSeries1->gapStarts(), std::vector<qsizetype>{3});
+    QTRY_COMPARE(Form2->Chart1LineSeries1->gapStarts(), std::vector<qsizetype>{3});
 }
 
 QTEST_MAIN(RecordingTest)

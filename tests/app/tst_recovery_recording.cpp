@@ -1,6 +1,7 @@
 // The recording in the main window is written to its recovery file as it goes, the file ends with the recording, and
 // a recording that cannot be protected is told once and goes on.
 #include "app_windows.h"
+#include "recovery_writer.h"
 #include "port_session.h"
 #include "pty_device.h"
 
@@ -46,7 +47,7 @@ void RecoveryRecordingTest::fileFollowsTheRecording() {
         QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), i + 1);
     }
     QCOMPARE(distancesOf(readOnlyRecoveryFile()), (std::vector<qint32>{678, 680, 1024}));
-    QCOMPARE(readOnlyRecoveryFile().header.runStart.hour, windows.form1.recording().HOUR1);
+    QCOMPARE(readOnlyRecoveryFile().header.runStart.hour, windows.form1.recording().startTime().hour);
     const QStringList first = recoveryFiles(recoveryFolder());
 
     // Clear ends the recording, whose samples were never saved: its file stays for the next start, and the next

@@ -9,7 +9,6 @@
 #include "recovery_lock.h"
 #include "running_save.h"
 #include "save_gate.h"
-#include "tick_timer.h"
 #include "timer_turns.h"
 
 #include <QDialogButtonBox>
@@ -113,11 +112,13 @@ void SavingTest::savesTheRecordedSamples() {
     QCOMPARE(proposed, QStringLiteral("vorn_data.csv"));
     waitForSaveEnd(windows);
 
-    const RecordingState &state = windows.form1.recording();
+    const RecordingView state = windows.form1.recording();
+    const auto line = [](const ClockTime &t) -> QByteArray {
+        return L0(t.hour).toLatin1() + ':' + L0(t.minute).toLatin1() + ':' + L0(t.second).toLatin1() + ':' +
+               QByteArray::number(t.hundredths);
+    };
     const QByteArray expected =
-        "Start time:" + L0(state.HOUR1).toLatin1() + ':' + L0(state.MIN1).toLatin1() + ':' + L0(state.SEC1).toLatin1() +
-        ':' + QByteArray::number(state.HSEC1) + "\r\nEnd time:" + L0(state.HOUR2).toLatin1() + ':' +
-        L0(state.MIN2).toLatin1() + ':' + L0(state.SEC2).toLatin1() + ':' + QByteArray::number(state.HSEC2) +
+        "Start time:" + line(state.startTime()) + "\r\nEnd time:" + line(state.saveTime) +
         "\r\nLP       ;      czas w ms        ;      odleglosc\r\n1; 12345;678\r\n2; 12445;680\r\n3; 12545;1024\r\n";
     // A name typed without an extension gets ".csv".
     QCOMPARE(contents(typed + QStringLiteral(".csv")), expected);
@@ -155,8 +156,8 @@ void SavingTest::cancelWritesNothing() {
     windows.in1<QPushButton>("Button2")->click();
     QCOMPARE(driver.answered(), 1);
     QVERIFY(QDir(m_dir->path()).isEmpty());
-    const RecordingState &state = windows.form1.recording();
-    QCOMPARE(state.HOUR2 + state.MIN2 + state.SEC2 + state.HSEC2, 0);
+    const ClockTime saved = windows.form1.recording().saveTime;
+    QCOMPARE(saved.hour + saved.minute + saved.second + saved.hundredths, 0);
 }
 
 void SavingTest::replacingAFileAsksFirst() {
@@ -309,11 +310,11 @@ void SavingTest::recordingGoesOnWhileSaving() {
     windows.in1<QPushButton>("Button2")->click();
     QTRY_VERIFY(gate.reached());
 
-    const RecordingState &state = windows.form1.recording();
+    const auto state = [&] { return windows.form1.recording(); };
     m_device->write("YY700T13000E");
-    QTRY_COMPARE(state.T1, 4);
+    QTRY_COMPARE(state().T1, 4);
     m_device->write("YY710T13100E");
-    QTRY_COMPARE(state.T1, 5);
+    QTRY_COMPARE(state().T1, 5);
     QTRY_COMPARE(windows.in1<QLineEdit>("Edit5")->text(), QStringLiteral("710"));
 
     // One save at a time: the command shows the running save's progress instead of a second save dialog.
@@ -321,9 +322,9 @@ void SavingTest::recordingGoesOnWhileSaving() {
     QVERIFY(saveProgress(windows)->isVisible());
 
     windows.in1<QPushButton>("Button5")->click();
-    QCOMPARE(state.T1, 0);
+    QCOMPARE(state().T1, 0);
     m_device->write("YY720T13200E");
-    QTRY_COMPARE(state.T1, 1);
+    QTRY_COMPARE(state().T1, 1);
 
     gate.open();
     waitForSaveEnd(windows);
@@ -398,7 +399,7 @@ void SavingTest::closingAsksAboutUnsavedSamples() {
     QTEST(QFile::exists(target), "saved");
     if (!answer.startsWith(QLatin1String("save")))
         return;
-    QVERIFY(!windows.in1<TickTimer>("Timer1")->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(windows.form1.recording().T1, 3);
     if (closed) {
         QVERIFY(contents(target).endsWith("\r\n3; 12545;1024\r\n"));
@@ -470,7 +471,7 @@ void SavingTest::closingDuringASave() {
     QTEST(int(asked.size()), "questions");
     if (fromCloseQuestion) {
         // The close question's Save ended the recording; cancelled, it leaves the program open with every sample.
-        QVERIFY(!windows.in1<TickTimer>("Timer1")->isActive());
+        QVERIFY(!windows.recording());
         QTRY_COMPARE(readOnlyRecoveryFile().sampleCount(), 3);
     }
 }

@@ -13,10 +13,9 @@
 #include <chrono>
 #include <thread>
 
-// Sends `data` as the device while the calling thread is busy and runs no events, as a window busy with a repaint, a
-// resize or a menu is, until the port holds all of it unread: the next tick then reads it as one chunk. False when
-// that does not happen within the time given.
-inline bool deliverWhileBusy(PtyDevice &device, const TSerialPort &port, const QByteArray &data,
+// Sends `data` as the device until the port holds all of it unread, as it does while nothing polls it (the recording
+// stopped). False when that does not happen within the time given.
+inline bool deliverUnread(PtyDevice &device, const TSerialPort &port, const QByteArray &data,
                              int timeoutMs = 30000) {
     const QDeadlineTimer deadline(timeoutMs);
     qsizetype sent = 0;

@@ -5,7 +5,6 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
-#include "tick_timer.h"
 #include "tserialport.h"
 
 #include <QLineEdit>
@@ -25,9 +24,9 @@ private slots:
     void begunFrameLastsAsLongAsTheConnection();
 
 private:
-    const RecordingState &recording() const { return m_windows->form1.recording(); }
+    RecordingView recording() const { return m_windows->form1.recording(); }
     QString rawText() const { return m_windows->in1<QLineEdit>("Edit6")->text(); }
-    TickTimer *timer() const { return m_windows->in1<TickTimer>("Timer1"); }
+    bool recordingRuns() const { return m_windows->recording(); }
     QPushButton *toggle() const { return m_windows->in1<QPushButton>("Button3"); }
     TSerialPort *serialPort() const { return m_windows->form1.findChild<TSerialPort *>(QStringLiteral("SerialPort1")); }
     // The recording runs, no box is open, and the next frame becomes the next sample.
@@ -43,7 +42,7 @@ void ChunkFaultsTest::init() {
     m_windows = std::make_unique<AppWindows>();
     m_windows->in1<QSlider>("TrackBar1")->setValue(1);
     QCOMPARE(runPortCommand(*m_windows, m_device->path()), QStringList());
-    QVERIFY(timer()->isActive());
+    QVERIFY(recordingRuns());
 }
 
 void ChunkFaultsTest::cleanup() {
@@ -54,7 +53,7 @@ void ChunkFaultsTest::cleanup() {
 void ChunkFaultsTest::verifyRecordingGoesOn() {
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(serialPort()->Active());
-    QVERIFY(timer()->isActive());
+    QVERIFY(recordingRuns());
     const qint32 before = recording().T1;
     QCOMPARE(sendPaced(*m_device, deviceFrame(77, 88888)), deviceFrame(77, 88888).size());
     QTRY_COMPARE(recording().T1, before + 1);
@@ -70,13 +69,17 @@ void ChunkFaultsTest::oneChunk_data() {
 
     const QByteArray nul(3, '\0');
     const QByteArray first = deviceFrame(123, 4567);
+    constexpr int atLeastOne = -1;
     QTest::newRow("line noise") << lineNoise(64 * 1024, 1) << 0 << 0 << 0;
     QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << 0 << 0 << 0;
     QTest::newRow("frame between NUL bytes") << nul + first + nul << 1 << 4567 << 123;
     QTest::newRow("noise, then a frame") << lineNoise(1000, 2) + first << 1 << 4567 << 123;
+    // Any bytes hold markers, and now and then a frame the rules accept.
     QTest::newRow("frame, then any bytes up to all the port holds")
-        << first + anyBytes(TSerialPort::ReadBufferBytes - first.size(), 3) << 1 << 4567 << 123;
-    QTest::newRow("10000 frames") << frameRun(10000) << 1 << 1000 << 100;
+        << first + anyBytes(TSerialPort::ReadBufferBytes - first.size(), 3) << atLeastOne << 4567 << 123;
+    // Frames a millisecond apart by the device's clock, at a 1 ms period: every one is kept, however the reads cut
+    // them.
+    QTest::newRow("10000 frames at once") << frameRun(10000) << 10000 << 1000 << 100;
 }
 
 void ChunkFaultsTest::oneChunk() {
@@ -84,19 +87,28 @@ void ChunkFaultsTest::oneChunk() {
     QFETCH(int, samples);
     QFETCH(int, distance);
 
-    // The window is busy, no tick runs: the chunk gathers in the port, and the next tick reads it all.
-    QVERIFY(deliverWhileBusy(*m_device, *serialPort(), chunk));
+    // As fast as the line takes them: the reads take what has arrived, whatever it is.
+    for (qsizetype sent = 0; sent < chunk.size();) {
+        sent += m_device->write(chunk.sliced(sent));
+        QTest::qWait(1);
+    }
     QTRY_COMPARE(serialPort()->bytesWaiting(), 0);
+    passTicks(*m_windows, 5);
 
-    QCOMPARE(recording().T1, samples);
-    QCOMPARE(recording().XX, samples);
-    if (samples > 0) {
+    if (samples >= 0) {
+        QCOMPARE(recording().T1, samples);
+    } else {
+        QVERIFY(recording().T1 >= 1);
+    }
+    QCOMPARE(recording().XX, recording().T1);
+    if (recording().T1 > 0) {
         QTEST(recording().TIME[1], "time");
         QCOMPARE(recording().PERIODARRAY[1], distance);
-        QTRY_COMPARE(m_windows->in1<QLineEdit>("Edit5")->text().toInt(), distance);
     }
-    // The raw-text field shows the chunk, or as much of its head as it can take.
-    QTRY_VERIFY(!rawText().isEmpty() && QString::fromLatin1(chunk).startsWith(rawText()));
+    if (samples > 1) {
+        for (qint32 k = 1; k <= samples; ++k)
+            QCOMPARE(recording().TIME[k], 999 + k);
+    }
     verifyRecordingGoesOn();
 }
 
@@ -153,16 +165,16 @@ void ChunkFaultsTest::begunFrameLastsAsLongAsTheConnection() {
     m_device->write("YY123T45");
     QTRY_COMPARE(rawText(), QStringLiteral("YY123T45"));
     toggle()->click();
-    QVERIFY(deliverWhileBusy(*m_device, *serialPort(), "67"));
+    QVERIFY(deliverUnread(*m_device, *serialPort(), "67"));
     toggle()->click();
-    QVERIFY(timer()->isActive());
+    QVERIFY(recordingRuns());
     m_device->write("8E");
     QTRY_COMPARE(rawText(), QStringLiteral("8E"));
     QCOMPARE(sendPaced(*m_device, deviceFrame(124, 4600)), deviceFrame(124, 4600).size());
     QTRY_COMPARE(recording().T1, 1);
     QCOMPARE(recording().TIME[1], 4600);
     QCOMPARE(recording().PERIODARRAY[1], 124);
-    QCOMPARE(recording().integrity().figures().rejectedReads, 0);
+    QCOMPARE(recording().integrity.rejectedReads, 0);
 
     m_device->write("YY124T46");
     QTRY_COMPARE(rawText(), QStringLiteral("YY124T46"));

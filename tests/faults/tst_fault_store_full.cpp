@@ -4,7 +4,6 @@
 #include "port_feed.h"
 #include "port_session.h"
 #include "pty_device.h"
-#include "tick_timer.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,16 +40,16 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
     auto *distance = windows.in1<QLineEdit>("Edit5");
     auto *deviceTime = windows.in1<QLineEdit>("Edit8");
 
-    const RecordingState &state = windows.form1.recording();
+    const auto state = [&] { return windows.form1.recording(); };
     const qsizetype points = Form2->Chart1LineSeries1->count();
     for (qint32 k = 1; k < capacity; ++k) {
         sendPaced(device, deviceFrame(500 + k, 8000 + k));
-        QTRY_COMPARE(state.T1, k);
+        QTRY_COMPARE(state().T1, k);
     }
     sendPaced(device, deviceFrame(601, 9000));
-    QTRY_COMPARE(state.T1, capacity);
-    QCOMPARE(state.TIME[capacity], 9000);
-    QCOMPARE(state.PERIODARRAY[capacity], 601);
+    QTRY_COMPARE(state().T1, capacity);
+    QCOMPARE(state().TIME[capacity], 9000);
+    QCOMPARE(state().PERIODARRAY[capacity], 601);
     QVERIFY(openNotices().isEmpty());
 
     // The samples after the last the store holds: shown, not stored, and the notice comes once.
@@ -58,15 +57,15 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
         sendPaced(device, deviceFrame(extra, 9000 + extra));
         QTRY_COMPARE(distance->text(), QString::number(extra));
         QCOMPARE(deviceTime->text(), QString::number(9000 + extra));
-        QCOMPARE(state.T1, capacity);
-        QCOMPARE(state.XX, capacity);
-        QCOMPARE(state.TIME[capacity], 9000);
-        QCOMPARE(state.PERIODARRAY[capacity], 601);
+        QCOMPARE(state().T1, capacity);
+        QCOMPARE(state().XX, capacity);
+        QCOMPARE(state().TIME[capacity], 9000);
+        QCOMPARE(state().PERIODARRAY[capacity], 601);
         QCOMPARE(openNotices().size(), 1);
         QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(windows.in1<TickTimer>("Timer1")->isActive());
+        QVERIFY(windows.recording());
     }
-    QCOMPARE(Form2->Chart1LineSeries1->count(), points + capacity);
+    QTRY_COMPARE(Form2->Chart1LineSeries1->count(), points + capacity);
     QVERIFY(openNotices().constFirst()->text().contains(QStringLiteral("holds %1 samples").arg(capacity)));
 
     // Dismissed, the notice stays away for the rest of this recording.
@@ -79,9 +78,9 @@ void StoreFullTest::fullStoreKeepsItsSamplesAndTheReadoutGoesOn() {
     // Clear starts a new recording with the whole store free.
     windows.in1<QPushButton>("Button5")->click();
     sendPaced(device, deviceFrame(606, 9606));
-    QTRY_COMPARE(state.T1, 1);
-    QCOMPARE(state.PERIODARRAY[1], 606);
-    QCOMPARE(state.TIME[1], 9606);
+    QTRY_COMPARE(state().T1, 1);
+    QCOMPARE(state().PERIODARRAY[1], 606);
+    QCOMPARE(state().TIME[1], 9606);
     QVERIFY(openNotices().isEmpty());
 }
 

@@ -8,7 +8,6 @@
 #include "port_session.h"
 #include "replug_device.h"
 #include "running_save.h"
-#include "tick_timer.h"
 #include "timer_turns.h"
 
 #include <QDialogButtonBox>
@@ -39,17 +38,8 @@ private:
 
 namespace {
 
-TickTimer *timer(AppWindows &windows) {
-    return windows.in1<TickTimer>("Timer1");
-}
-
-void passTicks(AppWindows &windows, int ticks) {
-    QSignalSpy spy(timer(windows), &TickTimer::timeout);
-    QTRY_VERIFY(spy.count() >= ticks);
-}
-
 QList<qint32> storedDistances(AppWindows &windows) {
-    const RecordingState &state = windows.form1.recording();
+    const RecordingView state = windows.form1.recording();
     QList<qint32> stored;
     for (qint32 k = 1; k <= state.T1; ++k)
         stored.append(state.PERIODARRAY[k]);
@@ -93,7 +83,7 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
         // The recording goes on with the port closed, and nothing more is told.
         passTicks(windows, 20);
         QCOMPARE(LostDevice::noticesShown(windows), 1);
-        QVERIFY(timer(windows)->isActive());
+        QVERIFY(windows.recording());
         QCOMPARE(toggle->text(), QStringLiteral("Stop"));
 
         if (plugged == 2)
@@ -110,7 +100,7 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
     }
 
     QCOMPARE(storedDistances(windows), sent);
-    QVERIFY(timer(windows)->isActive());
+    QVERIFY(windows.recording());
     QCOMPARE(toggle->text(), QStringLiteral("Stop"));
     QCOMPARE(LostDevice::port(windows)->Device, m_device->path());
     // Plotted one after another after the chart window's two seed points, with the line broken where the device was
@@ -197,10 +187,10 @@ void UnplugTest::userEndsTheWait() {
     if (portCommand) {
         QCOMPARE(runPortCommand(windows, QString(), false),
                  QStringList{ErrorBox::text(QStringLiteral("Could not open device ") + m_device->path())});
-        QVERIFY(timer(windows)->isActive());
+        QVERIFY(windows.recording());
     } else {
         windows.in1<QPushButton>("Button3")->click();
-        QVERIFY(!timer(windows)->isActive());
+        QVERIFY(!windows.recording());
     }
     QVERIFY(!port->waitingForDevice());
     // The notice, still open, no longer says that the device is waited for.
@@ -240,7 +230,7 @@ void UnplugTest::unplugWhileStopped() {
     m_device->plugIn();
     QTRY_VERIFY(LostDevice::port(windows)->Active());
     QTRY_VERIFY(LostDevice::notice(windows)->text().contains(QStringLiteral(" and came back at ")));
-    QVERIFY(!timer(windows)->isActive());
+    QVERIFY(!windows.recording());
     QCOMPARE(storedDistances(windows), QList<qint32>{321});
 }
 

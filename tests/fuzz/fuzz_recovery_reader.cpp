@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     const RecoveredRecording read = readRecovery(file);
     if (read.status != RecoveredRecording::Status::Read || read.headerDamaged)
         std::abort();
-    if (read.times().size() != read.distances().size() || read.sampleCount() > RecordingState::capacity)
+    if (read.times().size() != read.distances().size() || read.sampleCount() > SampleBlock::storeCapacity)
         std::abort();
     if (read.damagedBytes < 0 || read.damagedBytes > file.size() - RecoveryFormat::headerSize || read.tornBytes < 0 ||
         read.tornBytes > read.damagedBytes || read.lostSamples < 0)

@@ -2,7 +2,6 @@
 
 #include "clock_time.h"
 #include "job_progress.h"
-#include "recording_state.h"
 #include "sample_block.h"
 
 #include <QString>
@@ -47,4 +46,4 @@ qint64 maxMeasurementFileSize(qint32 capacity);
 // total, estimated from the part read so far; a stop requested there ends the reading as a cancellation, and one asked
 // for before the reading ends is honoured even when the file was read to its end.
 MeasurementReadResult readMeasurementFile(const QString &path, JobProgress *progress = nullptr,
-                                          qint32 capacity = RecordingState::capacity);
+                                          qint32 capacity = SampleBlock::storeCapacity);

@@ -16,11 +16,8 @@
 // The store has one writer, appendSample(): T1, XX, TIME and PERIODARRAY are views that read it.
 class RecordingState : public FrameFields {
 public:
-    // The size of the program's store.
-    static constexpr qint32 capacity = 9'999'000;
-
     // A smaller store fills up in a few samples, for trying what happens then.
-    explicit RecordingState(qint32 storeCapacity = capacity);
+    explicit RecordingState(qint32 storeCapacity = SampleBlock::storeCapacity);
     Q_DISABLE_COPY_MOVE(RecordingState)
 
     // The run's start: the start line of every recording made in it. An opened file's recording has the file's own.

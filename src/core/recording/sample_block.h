@@ -19,6 +19,9 @@
 // without a lock.
 class SampleBlock {
 public:
+    // The size of the program's sample store: the samples one recording can hold.
+    static constexpr qint32 storeCapacity = 9'999'000;
+
     // A block that, once its last holder lets go, is freed on a worker thread: giving back a full block takes longer
     // than a frame of the user interface, and any holder may happen to be the last (a save, the chart, a new
     // recording replacing this one).

@@ -2,7 +2,7 @@
 
 #include "crc32.h"
 #include "input_file.h"
-#include "recording_state.h"
+#include "sample_block.h"
 
 #include <QtEndian>
 
@@ -104,7 +104,7 @@ public:
 
 private:
     static bool plausible(const Record &record, quint32 next) {
-        constexpr auto capacity = quint64(RecordingState::capacity);
+        constexpr auto capacity = quint64(SampleBlock::storeCapacity);
         switch (record.kind) {
         case samplesKind:
             return record.count >= 1 && record.count <= quint32(RecoveryFormat::maxSamplesPerRecord) &&
@@ -143,7 +143,7 @@ void readHeader(QByteArrayView data, RecoveredRecording &result) {
 } // namespace
 
 qint64 RecoveryFormat::maxFileSize() {
-    constexpr qint64 capacity = RecordingState::capacity;
+    constexpr qint64 capacity = SampleBlock::storeCapacity;
     return headerSize + capacity * (emptyRecordSize + sampleSize) + 2 * (capacity + 1) * emptyRecordSize;
 }
 
@@ -187,7 +187,7 @@ RecoveredRecording readRecovery(QByteArrayView data) {
 
     // Sized to what the file can hold: a leftover of a few samples should not cost a full store's block.
     const qint64 fits = (data.size() - RecoveryFormat::headerSize) / sampleSize;
-    const auto samples = SampleBlock::create(qint32(std::min<qint64>(RecordingState::capacity, fits)));
+    const auto samples = SampleBlock::create(qint32(std::min<qint64>(SampleBlock::storeCapacity, fits)));
     RecordScanner scanner(data);
     quint32 next = 1;
     bool anyRecord = false;

@@ -21,7 +21,7 @@ QByteArray withLineFeeds(QByteArray bytes) {
     return bytes.replace("\r\n", "\n");
 }
 
-MeasurementReadResult readBytes(const QByteArray &bytes, qint32 capacity = RecordingState::capacity) {
+MeasurementReadResult readBytes(const QByteArray &bytes, qint32 capacity = SampleBlock::storeCapacity) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.csv"));
     createFile(path, bytes);
@@ -92,7 +92,7 @@ void TestMeasurementReader::refusesBadFiles_data() {
     QTest::addColumn<qint64>("line");
     QTest::addColumn<QString>("message");
 
-    const qint32 full = RecordingState::capacity;
+    const qint32 full = SampleBlock::storeCapacity;
     const QByteArray rows12 = head + "1; 12345;678\r\n2; 12445;680\r\n";
     const QString startExpected = QStringLiteral("expected the start time, as in \"Start time:09:05:03:7\"");
     const QString endExpected = QStringLiteral("expected the end time, as in \"End time:10:15:42:58\"");
@@ -215,7 +215,7 @@ void TestMeasurementReader::acceptsWhatSpreadsheetsWrite_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint32>("capacity");
 
-    const qint32 full = RecordingState::capacity;
+    const qint32 full = SampleBlock::storeCapacity;
     const QByteArray resaved = QByteArrayLiteral("Start time:09:05:03:7\nEnd time:10:15:42:58\nLP;czas w ms;odleglosc\n"
                                                  "1;12345;678\n2;12445;680\n3;12545;1024\n");
     QTest::newRow("as the export writes it") << exampleBytes << full;

@@ -176,9 +176,9 @@ void RecoveryFormatTest::trustsNoNumberInTheFile_data() {
     QTest::newRow("count of four thousand million") << forgedRecord(1, 1, 0xFFFFFFFFu, 8) << 0 << 0;
     QTest::newRow("no samples") << forgedRecord(1, 1, 0, 0) << 0 << 0;
     QTest::newRow("numbering starts over") << forgedRecord(1, 0, 1, 8) << 0 << 0;
-    QTest::newRow("numbering beyond the store") << forgedRecord(1, RecordingState::capacity, 2, 16) << 0 << 0;
+    QTest::newRow("numbering beyond the store") << forgedRecord(1, SampleBlock::storeCapacity, 2, 16) << 0 << 0;
     QTest::newRow("gap with samples") << forgedRecord(2, 1, 1, 8) << 0 << 0;
-    QTest::newRow("save beyond the store") << forgedRecord(3, RecordingState::capacity + 1, 0, 0) << 0 << 0;
+    QTest::newRow("save beyond the store") << forgedRecord(3, SampleBlock::storeCapacity + 1, 0, 0) << 0 << 0;
     QTest::newRow("unknown kind") << forgedRecord(7, 1, 1, 8) << 0 << 0;
     QTest::newRow("a whole sample") << forgedRecord(1, 1, 1, 8) << 1 << 0;
     QTest::newRow("numbering skips ahead: samples were lost") << forgedRecord(1, 3, 1, 8) << 1 << 2;

@@ -1,0 +1,26 @@
+#include "recording_feed.h"
+
+#include "handler_guard.h"
+#include "recording_session.h"
+
+#include <QWidget>
+
+RecordingFeed::RecordingFeed(RecordingSession &session, QWidget *window)
+    : QObject(window), m_session(session), m_pacer(window, [this] { runGuarded([this] { takeNow(); }); }) {
+    connect(&session, &RecordingSession::changed, this, [this] { runGuarded([this] { changed(); }); });
+    // A change published before the connection was told to nobody: taken now, the next one is told.
+    m_session.acknowledgeChanges();
+}
+
+void RecordingFeed::changed() {
+    if (m_pacer.takeTurn())
+        takeNow();
+}
+
+void RecordingFeed::takeNow() {
+    // Acknowledged first: a change published while this one is taken is told again.
+    m_session.acknowledgeChanges();
+    const LiveReadout::Texts texts = m_session.takeReadout();
+    emit readoutTaken(texts);
+    emit viewTaken(m_session.view());
+}
