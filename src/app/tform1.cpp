@@ -122,8 +122,8 @@ void TForm1::FormCreate() {
     m_feed = new RecordingFeed(*m_session, this);
     m_questions = std::make_unique<WindowQuestions>(
         this, SaveDialog1, [this] { showStopped(); }, [this] { endRun(); });
-    m_flows = new RecordingFlows(*m_session, *m_questions, m_storeCapacity,
-                                 [](const std::function<void()> &step) { runGuarded(step); }, this);
+    m_flows = new RecordingFlows(
+        *m_session, *m_questions, m_storeCapacity, [](const std::function<void()> &step) { runGuarded(step); }, this);
 }
 
 void TForm1::applyFonts() {

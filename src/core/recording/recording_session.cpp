@@ -3,18 +3,23 @@
 #include "recovery_writer.h"
 #include "tick_timer.h"
 
+#include <QDateTime>
 #include <QThread>
 
 RecordingSession::RecordingSession(const Setup &setup)
-    : m_storeCapacity(setup.storeCapacity), m_thread(new QThread),
-      m_recovery(std::make_unique<RecoveryWriter>(setup.recoveryFolder,
-                                                  RecoveryHeader{setup.runStart, setup.runStartedAtMs})),
-      m_state(setup.storeCapacity), m_periodMs(setup.periodMs) {
+    : m_storeCapacity(setup.storeCapacity), m_startLine(setup.startLine), m_runStartedAtMs(setup.runStartedAtMs),
+      m_thread(new QThread),
+      m_recovery(std::make_unique<RecoveryWriter>(
+          setup.recoveryFolder, RecoveryHeader{setup.runStart, setup.runStartedAtMs}, setup.recoveryPrefix)),
+      m_state(setup.storeCapacity), m_beganAtMs(setup.runStartedAtMs), m_periodMs(setup.periodMs) {
     m_thread->setObjectName(QStringLiteral("RecordingSession"));
     m_state.setStartTime(setup.runStart);
     connect(m_recovery.get(), &RecoveryWriter::failed, this, &RecordingSession::recordingUnprotected,
             Qt::DirectConnection);
-    m_recovery->follow(m_state.samples());
+    // A recording that begins with its first sample is followed from then on.
+    m_recoveryFollows = m_startLine == Setup::StartLine::Run;
+    if (m_recoveryFollows)
+        m_recovery->follow(m_state.samples());
     moveToThread(m_thread);
     m_thread->start();
     run([this] {
@@ -50,10 +55,12 @@ void RecordingSession::run(const std::function<void()> &command) {
     QMetaObject::invokeMethod(this, command, Qt::BlockingQueuedConnection);
 }
 
-// --- Commands ---------------------------------------------------------------------------------------------------------
+// --- Commands
+// ---------------------------------------------------------------------------------------------------------
 
 void RecordingSession::start() {
     run([this] {
+        m_storedSinceStart = 0;
         resetRecording(RecordingView::Origin::Reset);
         startFresh();
         setRecording(true);
@@ -201,7 +208,20 @@ void RecordingSession::discardRecording() {
     run([this] { m_recovery->discard(); });
 }
 
-// --- Published ---------------------------------------------------------------------------------------------------------
+void RecordingSession::setPartRows(qint32 rows) {
+    run([this, rows] { m_partRows = rows; });
+}
+
+void RecordingSession::nextPart() {
+    run([this] { endPart(); });
+}
+
+void RecordingSession::setSampleLimit(qint64 samples) {
+    run([this, samples] { m_sampleLimit = samples; });
+}
+
+// --- Published
+// ---------------------------------------------------------------------------------------------------------
 
 RecordingView RecordingSession::view() const {
     RecordingView view;
@@ -301,14 +321,27 @@ void RecordingSession::takeChunk(QByteArray read) {
 }
 
 bool RecordingSession::storeAccepted() {
+    if (m_sampleLimit > 0 && m_storedSinceStart >= m_sampleLimit)
+        return false;
+    if (m_partRows > 0 && m_state.T1 >= m_partRows)
+        endPart();
+    if (m_state.T1 == 0 && m_startLine == Setup::StartLine::FirstSample) {
+        m_beganAtMs = QDateTime::currentMSecsSinceEpoch();
+        m_state.setRecordingStart(ClockTime::fromTime(QDateTime::fromMSecsSinceEpoch(m_beganAtMs).time()));
+    }
     if (m_state.appendSample() == RecordingState::Append::Stored) {
-        // Samples recorded onto an opened file's are in no file: the recovery file takes all of the recording, the
-        // opened samples too, with the file's start line.
+        // Samples recorded onto an opened file's, or the first of a recording that begins with it, are in no file
+        // yet: the recovery file takes all of the recording, with its own start line.
         if (!m_recoveryFollows) {
-            m_recovery->follow(m_state.samples(), m_state.startTime());
+            m_recovery->follow(m_state.samples(), RecoveryHeader{m_state.startTime(), m_beganAtMs});
             m_recoveryFollows = true;
         }
         m_unsaved = true;
+        if (++m_storedSinceStart == m_sampleLimit) {
+            endPart();
+            setRecording(false);
+            emit limitReached();
+        }
         return true;
     }
     if (m_state.takeFullNotice())
@@ -316,10 +349,23 @@ bool RecordingSession::storeAccepted() {
     return false;
 }
 
+void RecordingSession::endPart() {
+    if (m_state.T1 == 0)
+        return;
+    const SaveInput part{m_state.snapshot(), m_state.startTime(), ClockTime::now()};
+    // Registered before the recording is replaced, so that its recovery file waits for this save.
+    m_recovery->saveStarted(part.samples.block);
+    emit partEnded(part, m_beganAtMs);
+    resetRecording(RecordingView::Origin::Reset);
+}
+
 void RecordingSession::resetRecording(RecordingView::Origin origin) {
     m_state.reset();
-    m_recovery->follow(m_state.samples());
-    m_recoveryFollows = true;
+    // A part begins when the engine is ready for its first sample, until that sample says when it did.
+    if (m_startLine == Setup::StartLine::FirstSample)
+        m_beganAtMs = QDateTime::currentMSecsSinceEpoch();
+    m_recoveryFollows = m_startLine == Setup::StartLine::Run;
+    m_recovery->follow(m_recoveryFollows ? m_state.samples() : nullptr);
     m_unsaved = false;
     ++m_number;
     m_origin = origin;
@@ -359,6 +405,7 @@ void RecordingSession::publish() {
         m_view.number = m_number;
         m_view.origin = m_origin;
         m_view.start = m_state.startTime();
+        m_view.beganAtMs = m_beganAtMs;
         m_view.saveTime = m_state.saveTime();
         m_view.integrity = m_state.integrity().figures();
         m_view.gapsBefore = m_gapsBefore;

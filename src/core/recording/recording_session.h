@@ -40,6 +40,12 @@ public:
         qint64 runStartedAtMs = 0;
         // The polling timer's period at the start, in milliseconds.
         int periodMs = 100;
+        // Where a recording's start line comes from: the run's start (the window's recordings), or the moment its
+        // first sample arrived (the command-line recorder's parts).
+        enum class StartLine { Run, FirstSample };
+        StartLine startLine = StartLine::Run;
+        // What the names of the recovery files begin with.
+        QString recoveryPrefix;
     };
 
     // How frames are taken while recording.
@@ -96,6 +102,16 @@ public:
     // The current recording's samples are not wanted (Discard on closing): its recovery file goes.
     void discardRecording();
 
+    // A recording that holds this many samples gives way to the next before the next sample is stored, as nextPart()
+    // does; 0 never.
+    void setPartRows(qint32 rows);
+    // The current recording ends here, if it holds samples, and the next one begins with the next frame: partEnded()
+    // tells what to save. No frame falls between the two, and none is in both.
+    void nextPart();
+    // Once this many samples have been stored since start(), across parts, the recording ends its part and stops by
+    // itself, and limitReached() tells; 0: never.
+    void setSampleLimit(qint64 samples);
+
     // --- What it publishes, for any thread ---------------------------------------------------------------------------
 
     RecordingView view() const;
@@ -123,6 +139,12 @@ signals:
     void storeFull(qint32 capacity);
     // The recording is no longer protected by its recovery file, for this reason. Sent from another thread.
     void recordingUnprotected(const QString &reason);
+    // A recording ended as a part (see nextPart): `part` is to be saved, and its save's end told with saveEnded(); its
+    // recovery file stays until then. `beganAtMs` is when it began, in milliseconds since 1970 UTC. Sent from the
+    // engine's thread.
+    void partEnded(const RecordingSession::SaveInput &part, qint64 beganAtMs);
+    // The sample limit was reached: the recording has stopped. Sent from the engine's thread.
+    void limitReached();
 
 private:
     // Runs `command` on the engine's thread and returns once it has.
@@ -133,6 +155,7 @@ private:
     void takeWaiting();
     void takeChunk(QByteArray read);
     bool storeAccepted();
+    void endPart();
     void resetRecording(RecordingView::Origin origin);
     void startFresh();
     void setRecording(bool on);
@@ -140,6 +163,8 @@ private:
     void noteChange();
 
     const qint32 m_storeCapacity;
+    const Setup::StartLine m_startLine;
+    const qint64 m_runStartedAtMs;
     QThread *m_thread;
     std::unique_ptr<RecoveryWriter> m_recovery;
 
@@ -155,6 +180,11 @@ private:
     // Whether the recovery journal follows the current recording; an opened file's does not, until samples are added.
     bool m_recoveryFollows = true;
     quint64 m_number = 0;
+    qint32 m_partRows = 0;
+    qint64 m_sampleLimit = 0;
+    qint64 m_storedSinceStart = 0;
+    // When the current recording began, in milliseconds since 1970 UTC.
+    qint64 m_beganAtMs;
     RecordingView::Origin m_origin = RecordingView::Origin::Run;
     std::shared_ptr<const std::vector<qint32>> m_gapsBefore = std::make_shared<std::vector<qint32>>();
 

@@ -21,10 +21,10 @@ void RecordingState::useBlock(std::shared_ptr<SampleBlock> samples) {
 
 void RecordingState::setStartTime(const ClockTime &time) {
     m_runStart = time;
-    showStartTime(time);
+    setRecordingStart(time);
 }
 
-void RecordingState::showStartTime(const ClockTime &time) {
+void RecordingState::setRecordingStart(const ClockTime &time) {
     HOUR1 = time.hour;
     MIN1 = time.minute;
     SEC1 = time.second;
@@ -50,7 +50,7 @@ void RecordingState::splitDeviceTime() {
 
 void RecordingState::reset() {
     startBlock(storeCapacity());
-    showStartTime(m_runStart);
+    setRecordingStart(m_runStart);
     m_openedFromFile = false;
 }
 
@@ -58,7 +58,7 @@ void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime
                            const RecordingIntegrity &integrity) {
     useBlock(std::move(samples));
     m_integrity = integrity;
-    showStartTime(start);
+    setRecordingStart(start);
     m_openedFromFile = true;
 }
 

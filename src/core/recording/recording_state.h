@@ -23,8 +23,9 @@ public:
     // The run's start: the start line of every recording made in it. An opened file's recording has the file's own.
     void setStartTime(const ClockTime &time);
     void setSaveTime(const ClockTime &time);
-    // The current recording's start line.
+    // The current recording's start line; a recording that begins when its first sample arrives sets it then.
     ClockTime startTime() const { return {HOUR1, MIN1, SEC1, HSEC1}; }
+    void setRecordingStart(const ClockTime &time);
     // The samples came from a file: they continue the file's recording, not one of this run.
     bool openedFromFile() const { return m_openedFromFile; }
     ClockTime saveTime() const { return {HOUR2, MIN2, SEC2, HSEC2}; }
@@ -78,7 +79,6 @@ public:
 private:
     void startBlock(qint32 storeCapacity);
     void useBlock(std::shared_ptr<SampleBlock> samples);
-    void showStartTime(const ClockTime &time);
 
     std::shared_ptr<SampleBlock> m_samples;
     RecordingIntegrity m_integrity;

@@ -21,6 +21,8 @@ struct RecordingView {
     quint64 number = 0;
     Origin origin = Origin::Run;
     ClockTime start;
+    // When the recording began, in milliseconds since 1970 UTC: the run's start, or its first sample's arrival.
+    qint64 beganAtMs = 0;
     // When the latest save began: the end line it wrote. Zero before the first.
     ClockTime saveTime;
     IntegrityFigures integrity;

@@ -23,9 +23,9 @@ QString recoveryFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1String("/recovery");
 }
 
-QString newRecoveryPath(const QString &folder) {
+QString newRecoveryPath(const QString &folder, const QString &prefix) {
     // The time first, so that names sort in the order the recordings began.
-    return folder + QLatin1Char('/') +
+    return folder + QLatin1Char('/') + prefix +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) % QLatin1Char('-') %
                QString::number(QCoreApplication::applicationPid()) % QLatin1Char('-') %
                QString::number(QRandomGenerator::global()->generate(), 16) % suffix;
@@ -45,12 +45,15 @@ QString keepAsDamaged(const QString &path) {
     return {};
 }
 
-QStringList recoveryFiles(const QString &folder) {
+QStringList recoveryFiles(const QString &folder, const QString &prefix) {
     QStringList paths;
     // Every kind of entry: what is not a file is named to the user rather than passed over in silence.
-    const QStringList names = folderNames(folder, QDir::AllEntries | QDir::System | QDir::Hidden, suffix);
-    for (const QString &name : names)
-        paths.append(folder + QLatin1Char('/') + name);
+    QStringList names = folderNames(folder, QDir::AllEntries | QDir::System | QDir::Hidden, suffix);
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        if (name.startsWith(prefix))
+            paths.append(folder + QLatin1Char('/') + name);
+    }
     return paths;
 }
 

@@ -9,9 +9,10 @@
 // A folder of the user's own application data, never beside the program or an export file.
 QString recoveryFolder();
 
-// A name in folder that no other recording uses, for a recording that begins now. It is short enough for its lock's
-// name to fit beside it.
-QString newRecoveryPath(const QString &folder);
+// A name in folder that no other recording uses, for a recording that begins now, beginning with `prefix` (the
+// command-line recorder's files are hidden among its output files). It is short enough for its lock's name to fit
+// beside it.
+QString newRecoveryPath(const QString &folder, const QString &prefix = {});
 
 // Deletes a recovery file; its lock, held by the caller, goes when the caller lets go of it.
 bool removeRecoveryFile(const QString &path);
@@ -20,8 +21,9 @@ bool removeRecoveryFile(const QString &path);
 // not be read stays for whoever wants to look at it. Returns the new path, or an empty string when the rename failed.
 QString keepAsDamaged(const QString &path);
 
-// The paths of the recovery files in folder, oldest first, whatever state they are in; nothing is opened.
-QStringList recoveryFiles(const QString &folder);
+// The paths of the recovery files in folder whose names begin with `prefix`, oldest first, whatever state they are
+// in; nothing is opened.
+QStringList recoveryFiles(const QString &folder, const QString &prefix = {});
 
 // Lock files in folder without their recovery file whose holder is gone: a run that ended between making the lock and
 // making its file. Removed.

@@ -85,8 +85,9 @@ qint64 now() {
 
 } // namespace
 
-RecoveryWriter::RecoveryWriter(const QString &folder, const RecoveryHeader &run, QObject *parent)
-    : QObject(parent), m_folder(folder), m_run(run), m_syncer(std::make_unique<Syncer>()),
+RecoveryWriter::RecoveryWriter(const QString &folder, const RecoveryHeader &run, const QString &namePrefix,
+                               QObject *parent)
+    : QObject(parent), m_folder(folder), m_run(run), m_namePrefix(namePrefix), m_syncer(std::make_unique<Syncer>()),
       m_thread([this] { work(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
@@ -98,8 +99,8 @@ RecoveryWriter::~RecoveryWriter() {
     m_thread.join();
 }
 
-void RecoveryWriter::follow(std::shared_ptr<const SampleBlock> samples, std::optional<ClockTime> recordingStart) {
-    post(Follow{std::move(samples), recordingStart});
+void RecoveryWriter::follow(std::shared_ptr<const SampleBlock> samples, std::optional<RecoveryHeader> header) {
+    post(Follow{std::move(samples), header});
 }
 
 void RecoveryWriter::markGap(qint32 nextSample) {
@@ -166,8 +167,7 @@ void RecoveryWriter::apply(Command &command) {
         if (follow->samples) {
             m_current = std::make_unique<File>();
             m_current->samples = std::move(follow->samples);
-            m_current->header =
-                encodeRecoveryHeader({follow->recordingStart.value_or(m_run.runStart), m_run.runStartedAtMs});
+            m_current->header = encodeRecoveryHeader(follow->header.value_or(m_run));
         }
     } else if (const auto *gap = std::get_if<Gap>(&command)) {
         if (!m_current)
@@ -252,7 +252,7 @@ bool RecoveryWriter::open(File &file) {
         fail(file, QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(m_folder)));
         return false;
     }
-    const QString path = newRecoveryPath(m_folder);
+    const QString path = newRecoveryPath(m_folder, m_namePrefix);
     RecoveryLock::Attempt lock = RecoveryLock::take(path);
     if (!lock.lock) {
         fail(file, QStringLiteral("no lock can be taken in %1: %2")

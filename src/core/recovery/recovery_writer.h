@@ -37,14 +37,17 @@ public:
     static constexpr std::chrono::milliseconds handOffInterval{100};
     static constexpr std::chrono::milliseconds syncInterval{1000};
 
-    RecoveryWriter(const QString &folder, const RecoveryHeader &run, QObject *parent = nullptr);
+    // The files go to `folder`, their names beginning with `namePrefix` (see newRecoveryPath).
+    RecoveryWriter(const QString &folder, const RecoveryHeader &run, const QString &namePrefix = {},
+                   QObject *parent = nullptr);
     // Writes what was published, puts it on the storage device and closes the files, which stay.
     ~RecoveryWriter() override;
 
     // The recording now made: its samples go to a file of their own, all of them from the first. Null when the current
-    // samples need no protection (they came from a file). A recording that goes on from an opened file's samples
-    // starts at that file's start line instead of the run's.
-    void follow(std::shared_ptr<const SampleBlock> samples, std::optional<ClockTime> recordingStart = std::nullopt);
+    // samples need no protection (they came from a file). A recording with a header of its own (one that goes on from
+    // an opened file's samples, or one that begins when its first sample arrives) has it in its file instead of the
+    // run's.
+    void follow(std::shared_ptr<const SampleBlock> samples, std::optional<RecoveryHeader> header = std::nullopt);
     // The device was lost before sample nextSample of the current recording.
     void markGap(qint32 nextSample);
     // A save of samples of this recording has begun, and has ended: samples 1..count are saved, if `saved`.
@@ -64,7 +67,7 @@ signals:
 private:
     struct Follow {
         std::shared_ptr<const SampleBlock> samples;
-        std::optional<ClockTime> recordingStart;
+        std::optional<RecoveryHeader> header;
     };
     struct Gap {
         qint32 nextSample;
@@ -126,6 +129,7 @@ private:
 
     const QString m_folder;
     const RecoveryHeader m_run;
+    const QString m_namePrefix;
 
     // Shared with the writer's thread.
     mutable std::mutex m_mutex;

@@ -96,8 +96,8 @@ void RecordingSessionTest::pollKeepsTheFramesThePeriodAllows_data() {
         << 10 << QByteArrayList{frame(101, 1000) + frame(5, 1010) + frame(103, 1020)}
         << Samples{{1000, 101}, {1020, 103}} << 0LL;
     // The tail of a frame whose head is lost: the frames after it in the read are whole, and kept.
-    QTest::newRow("a read beginning with a tail") << 10 << QByteArrayList{"3T456E" + frame(102, 1010)}
-                                                  << Samples{{1010, 102}} << 0LL;
+    QTest::newRow("a read beginning with a tail")
+        << 10 << QByteArrayList{"3T456E" + frame(102, 1010)} << Samples{{1010, 102}} << 0LL;
     QTest::newRow("a begun frame completed by the next read")
         << 10 << QByteArrayList{frame(101, 1000) + "YY102T10", "10E" + frame(103, 1020)}
         << Samples{{1000, 101}, {1010, 102}, {1020, 103}} << 0LL;
@@ -145,7 +145,8 @@ void RecordingSessionTest::commandsInSequence_data() {
 
     // "frame": a poll reads a frame; "saved", "failed": a save of the samples present then, which succeeds or fails;
     // "started": a save begins and has not ended.
-    QTest::newRow("recorded, never saved") << QByteArrayList{"start", "frame", "frame"} << 2 << true << QList<qint32>{2};
+    QTest::newRow("recorded, never saved")
+        << QByteArrayList{"start", "frame", "frame"} << 2 << true << QList<qint32>{2};
     QTest::newRow("stopped: nothing more is stored")
         << QByteArrayList{"start", "frame", "stop", "frame"} << 1 << true << QList<qint32>{1};
     // The file notes the save and stays with the recording, which may go on; it goes once another replaces it.
@@ -153,10 +154,10 @@ void RecordingSessionTest::commandsInSequence_data() {
     QTest::newRow("saved, then Start: the saved recording's file goes")
         << QByteArrayList{"start", "frame", "frame", "saved", "stop", "start", "frame"} << 1 << true
         << QList<qint32>{1};
-    QTest::newRow("a failed save keeps the file") << QByteArrayList{"start", "frame", "failed"} << 1 << true
-                                                  << QList<qint32>{1};
-    QTest::newRow("recorded after the save") << QByteArrayList{"start", "frame", "saved", "frame"} << 2 << true
-                                             << QList<qint32>{2};
+    QTest::newRow("a failed save keeps the file")
+        << QByteArrayList{"start", "frame", "failed"} << 1 << true << QList<qint32>{1};
+    QTest::newRow("recorded after the save")
+        << QByteArrayList{"start", "frame", "saved", "frame"} << 2 << true << QList<qint32>{2};
     QTest::newRow("Start leaves the unsaved recording's file")
         << QByteArrayList{"start", "frame", "frame", "stop", "start", "frame"} << 1 << true << QList<qint32>{1, 2};
     QTest::newRow("Clear while a save runs: the file waits for the save")

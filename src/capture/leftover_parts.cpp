@@ -1,0 +1,109 @@
+#include "leftover_parts.h"
+
+#include "capture_options.h"
+#include "console_status.h"
+#include "exclusive_rename.h"
+#include "export_file.h"
+#include "figure_text.h"
+#include "part_name.h"
+#include "recovery_folder.h"
+#include "recovery_format.h"
+#include "recovery_lock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace {
+
+// The default pattern's name for a part that began at `beganAtMs`, with "recovered" in place of its number.
+QString recoveredName(const QString &folder, qint64 beganAtMs) {
+    QString pattern = defaultPartPattern();
+    pattern.replace(QStringLiteral("part%n"), QStringLiteral("recovered"));
+    const QDateTime began = beganAtMs > 0 ? QDateTime::fromMSecsSinceEpoch(beganAtMs) : QDateTime::currentDateTime();
+    return QDir(folder).filePath(QFileInfo(partName(pattern, began, 0)).fileName());
+}
+
+// Writes the part under a hidden name, then gives it the first free name; empty with `error` set on a failure.
+QString writePart(const QString &folder, const RecoveredRecording &part, QString &error) {
+    const QString hidden =
+        QDir(folder).filePath(QStringLiteral(".distance-capture-%1.writing")
+                                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    // The part ended when its last samples were written.
+    const ClockTime end = part.lastWrittenAtMs > 0
+                              ? ClockTime::fromTime(QDateTime::fromMSecsSinceEpoch(part.lastWrittenAtMs).time())
+                              : ClockTime::now();
+    const ExportResult written =
+        writeMeasurementFile(hidden, part.header.runStart, end, part.times(), part.distances());
+    if (!written.ok()) {
+        error = written.message;
+        return {};
+    }
+    const QString name = recoveredName(folder, part.header.runStartedAtMs);
+    for (int suffix = 1; suffix <= 100000; ++suffix) {
+        const QString candidate = suffix == 1 ? name : nameWithSuffix(name, suffix);
+        const ExclusiveRename renamed = renameExclusively(hidden, candidate);
+        if (renamed.outcome == ExclusiveRename::Outcome::Renamed)
+            return candidate;
+        if (renamed.outcome == ExclusiveRename::Outcome::Failed) {
+            error = renamed.error;
+            break;
+        }
+    }
+    QFile::remove(hidden);
+    return {};
+}
+
+} // namespace
+
+int completeLeftParts(const QString &folder, const QString &prefix, ConsoleStatus &console) {
+    removeOrphanLocks(folder);
+    int completed = 0;
+    for (const QString &path : recoveryFiles(folder, prefix)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        const RecoveryLock::Attempt lock = RecoveryLock::take(path);
+        if (!lock.lock) {
+            // A running capture writes it.
+            if (!lock.heldElsewhere)
+                console.error(QStringLiteral("the left part %1 was not completed: its lock cannot be taken (%2)")
+                                  .arg(shown, lock.error));
+            continue;
+        }
+        QString unreadable;
+        const RecoveredRecording part = readRecoveryFile(path, unreadable);
+        if (!unreadable.isEmpty() || part.status == RecoveredRecording::Status::UnknownVersion) {
+            console.error(QStringLiteral("the left part %1 was not completed: %2")
+                              .arg(shown, unreadable.isEmpty()
+                                              ? QStringLiteral("it was written by another version of the program")
+                                              : unreadable));
+            continue;
+        }
+        if (part.sampleCount() == 0) {
+            // A part that ended before its first samples were written whole holds nothing to complete.
+            if (part.status == RecoveredRecording::Status::Read && !part.damaged())
+                removeRecoveryFile(path);
+            else
+                keepAsDamaged(path);
+            continue;
+        }
+        QString error;
+        const QString written = writePart(folder, part, error);
+        if (written.isEmpty()) {
+            console.error(QStringLiteral("the left part %1 could not be completed: %2").arg(shown, error));
+            continue;
+        }
+        ++completed;
+        QString note;
+        if (part.damaged()) {
+            const QString kept = keepAsDamaged(path);
+            note = QStringLiteral("; part of it was damaged (%1 samples lost), and it is kept as %2")
+                       .arg(groupedNumber(part.lostSamples), QDir::toNativeSeparators(kept));
+        } else {
+            removeRecoveryFile(path);
+        }
+        console.event(QStringLiteral("left part completed: %1 (%2 rows) from %3%4")
+                          .arg(QDir::toNativeSeparators(written), groupedNumber(part.sampleCount()), shown, note));
+    }
+    return completed;
+}
