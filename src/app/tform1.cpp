@@ -11,6 +11,7 @@
 #include "recording_port.h"
 #include "recording_session.h"
 #include "recovery_folder.h"
+#include "tcomsetupfrm.h"
 #include "tform2.h"
 #include "tform3.h"
 #include "tserialport.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(QWidget *parent, qint32 storeCapacity)
     Edit8->setPalette(silver);
 
     SerialPort1->setObjectName(QStringLiteral("SerialPort1"));
+    SerialPort1->setSetupDialog(comSetupDialog(this));
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     m_readout = new ReadoutFields({.hours = Edit4,

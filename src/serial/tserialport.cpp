@@ -3,15 +3,11 @@
 #include "command_error.h"
 #include "device_name.h"
 #include "device_watch.h"
-#include "port_list.h"
 #include "port_probe.h"
 #include "port_thread.h"
 #include "receive_watcher.h"
-#include "tcomsetupfrm.h"
 
-#include <QApplication>
 #include <QSerialPort>
-#include <QWidget>
 
 #include <chrono>
 #include <memory>
@@ -111,19 +107,21 @@ TSerialPort::~TSerialPort() {
     Close();
 }
 
+void TSerialPort::setSetupDialog(SetupDialog dialog) {
+    m_setupDialog = std::move(dialog);
+}
+
 void TSerialPort::ShowSetupDialog() {
     stopWaitingForDevice();
-    TComSetupFrm dialog(GetSerialPortNames());
-    dialog.setSettings(*this);
-    const auto *owner = qobject_cast<QWidget *>(parent());
-    dialog.centreOver(owner ? owner->window() : QApplication::activeWindow());
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!m_setupDialog)
+        return;
+    const std::optional<SerialSettings> chosen = m_setupDialog(*this);
     // A device lost while the dialog was open is the user's to deal with now, like one lost before.
     stopWaitingForDevice();
-    if (!accepted)
+    if (!chosen)
         return;
     Close();
-    static_cast<SerialSettings &>(*this) = dialog.settings();
+    static_cast<SerialSettings &>(*this) = *chosen;
 }
 
 void TSerialPort::Open() {

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ByteSource;
 class DeviceWatch;
@@ -37,8 +39,12 @@ public:
 
     bool Active() const { return m_port != nullptr; }
 
+    // Asks the user for the port's settings, starting from `current`; nothing when the user keeps them as they are.
+    using SetupDialog = std::function<std::optional<SerialSettings>(const SerialSettings &current)>;
+    // The port shows no window of its own: a program with windows hands it their settings dialog.
+    void setSetupDialog(SetupDialog dialog);
     // Runs the port settings dialog; OK closes the port and takes the dialog's settings. The user takes the port in
-    // hand here, so waiting for a lost device ends.
+    // hand here, so waiting for a lost device ends, also in a program that has no dialog to show.
     void ShowSetupDialog();
     // Opens Device with the current settings, unless the port is open already. Throws CommandError when it cannot.
     void Open();
@@ -80,6 +86,7 @@ private:
     void reopenOn(const QString &device);
 
     std::unique_ptr<PortProbe> m_probe;
+    SetupDialog m_setupDialog;
     DeviceWatch *m_watch;
     std::unique_ptr<PortThread> m_port;
     std::shared_ptr<ReceiveWatcher> m_received;

@@ -1,4 +1,5 @@
 #include "port_list.h"
+#include "tcomsetupfrm.h"
 #include "tserialport.h"
 #ifdef Q_OS_UNIX
 #include "pty_device.h"
@@ -84,6 +85,7 @@ private slots:
 
 void TestComSetup::firstCallShowsStartValues() {
     TSerialPort port;
+    port.setSetupDialog(comSetupDialog(nullptr));
     QString title;
     QSize size;
     QStringList shown;
@@ -174,6 +176,7 @@ void TestComSetup::okStoresFields() {
     QFETCH(SerialSettings, expected);
 
     TSerialPort port;
+    port.setSetupDialog(comSetupDialog(nullptr));
     answerDialog([&](QDialog *dialog) {
         typePort(dialog, typed);
         for (int i = 0; i < picks.size(); ++i)
@@ -209,6 +212,7 @@ void TestComSetup::otherEndingsChangeNothing() {
 
     PtyDevice device;
     TSerialPort port;
+    port.setSetupDialog(comSetupDialog(nullptr));
     port.Device = device.path();
     port.Open();
     device.write("YY7T300E");
@@ -240,6 +244,7 @@ void TestComSetup::okClosesOpenPortAndOpenReopensIt() {
 #else
     PtyDevice device;
     TSerialPort port;
+    port.setSetupDialog(comSetupDialog(nullptr));
     port.Device = device.path();
     port.Open();
     device.write("unread");
@@ -268,6 +273,7 @@ void TestComSetup::centredOverOwnerWindow() {
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     auto *port = new TSerialPort(&mainWindow);
+    port->setSetupDialog(comSetupDialog(&mainWindow));
 
     QPoint centre;
     answerDialog([&](QDialog *dialog) {

@@ -44,6 +44,10 @@ void passChecks(DeviceWatch *watch, int checks) {
     QTRY_VERIFY(spy.count() >= checks);
 }
 
+// How the user ends the wait for a lost device. A program without windows has no setup dialog, and its setup command
+// ends the wait all the same.
+enum class WaitEnding { stopWaiting, close, setupWithoutDialog };
+
 // The system as the test tells it: ports are where the file system has them, and the USB identities are set by hand.
 class FakeProbe : public PortProbe {
 public:
@@ -406,14 +410,15 @@ void TestSerialPort::lostDeviceIsTakenBack() {
 }
 
 void TestSerialPort::userEndsTheWait_data() {
-    QTest::addColumn<bool>("close");
+    QTest::addColumn<WaitEnding>("ending");
 
-    QTest::newRow("stop waiting") << false;
-    QTest::newRow("close") << true;
+    QTest::newRow("stop waiting") << WaitEnding::stopWaiting;
+    QTest::newRow("close") << WaitEnding::close;
+    QTest::newRow("setup command without a dialog") << WaitEnding::setupWithoutDialog;
 }
 
 void TestSerialPort::userEndsTheWait() {
-    QFETCH(bool, close);
+    QFETCH(WaitEnding, ending);
 
     QTemporaryDir folder;
     ReplugDevice device(folder.filePath(QStringLiteral("device")));
@@ -426,11 +431,19 @@ void TestSerialPort::userEndsTheWait() {
     QTRY_COMPARE(lost.count(), 1);
     passChecks(watch, 2);
 
-    if (close)
-        port.Close();
-    else
+    switch (ending) {
+    case WaitEnding::stopWaiting:
         port.stopWaitingForDevice();
+        break;
+    case WaitEnding::close:
+        port.Close();
+        break;
+    case WaitEnding::setupWithoutDialog:
+        port.ShowSetupDialog();
+        break;
+    }
     QVERIFY(!port.waitingForDevice());
+    QCOMPARE(port.Device, device.path());
     QSignalSpy back(&port, &TSerialPort::deviceBack);
     device.plugIn();
     // Ten periods: a watch still running would have found the device several times over.

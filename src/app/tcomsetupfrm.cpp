@@ -1,9 +1,12 @@
 #include "tcomsetupfrm.h"
 
 #include "designed_typeface.h"
+#include "port_list.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -86,4 +89,15 @@ void TComSetupFrm::centreOver(const QWidget *window) {
     QRect frame = geometry().marginsAdded(margins);
     frame.moveCenter(window->frameGeometry().center());
     move(frame.topLeft());
+}
+
+TSerialPort::SetupDialog comSetupDialog(QWidget *owner) {
+    return [owner = QPointer<QWidget>(owner)](const SerialSettings &current) -> std::optional<SerialSettings> {
+        TComSetupFrm dialog(GetSerialPortNames());
+        dialog.setSettings(current);
+        dialog.centreOver(owner ? owner->window() : QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.settings();
+    };
 }

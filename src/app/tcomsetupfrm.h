@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial_settings.h"
+#include "tserialport.h"
 #include "ui_tcomsetupfrm.h"
 
 #include <QDialog>
@@ -21,3 +22,7 @@ public:
 private:
     void placeRowsInClientArea();
 };
+
+// The dialog as the port's setup command shows it: filled with the current settings and the ports the system has now,
+// centred over `owner`'s window, or over the active window while there is no owner.
+TSerialPort::SetupDialog comSetupDialog(QWidget *owner);
