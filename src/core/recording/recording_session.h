@@ -34,9 +34,9 @@ public:
     struct Setup {
         qint32 storeCapacity = SampleBlock::storeCapacity;
         // Where the recovery files go.
-        QString recoveryFolder;
+        QString recoveryFolder{};
         // The run's start: the start line of every recording of the run, and its date for the recovery offer.
-        ClockTime runStart;
+        ClockTime runStart{};
         qint64 runStartedAtMs = 0;
         // The polling timer's period at the start, in milliseconds.
         int periodMs = 100;
@@ -45,7 +45,7 @@ public:
         enum class StartLine { Run, FirstSample };
         StartLine startLine = StartLine::Run;
         // What the names of the recovery files begin with.
-        QString recoveryPrefix;
+        QString recoveryPrefix{};
     };
 
     // How frames are taken while recording.
