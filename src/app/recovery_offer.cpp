@@ -18,10 +18,6 @@
 
 namespace {
 
-QString nativePath(const QString &path) {
-    return QDir::toNativeSeparators(path);
-}
-
 // A moment told as a date and a time, when it is one a recording can have: not before this program existed, and not
 // after now (with a day's grace for a clock set back since). Anything else comes from damage.
 QString momentText(qint64 msSinceEpoch) {
@@ -242,7 +238,7 @@ void LeftRecordingsOffer::end() {
         showNotice(m_window, QMessageBox::Information,
                    QStringLiteral("These recovery files in %1 were not offered, or were kept after the question. "
                                   "Nothing of them was deleted.\n\n")
-                           .arg(nativePath(m_folder)) +
+                           .arg(QDir::toNativeSeparators(m_folder)) +
                        m_named.join(QStringLiteral("\n\n")),
                    QStringLiteral("RecoveryFileNotice"));
     emit finished();
