@@ -41,7 +41,7 @@ public:
 
 signals:
     void finished();
-    // The work waits for answer().
+    // The work waits for answer(). While nothing is connected here, every question is answered no at once.
     void questionAsked(JobQuestion question);
 
 private:
