@@ -5,10 +5,8 @@
 #include "exclusive_rename.h"
 #include "export_file.h"
 #include "figure_text.h"
+#include "leftover_recordings.h"
 #include "part_name.h"
-#include "recovery_folder.h"
-#include "recovery_format.h"
-#include "recovery_lock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,52 +56,30 @@ QString writePart(const QString &folder, const RecoveredRecording &part, QString
 } // namespace
 
 int completeLeftParts(const QString &folder, const QString &prefix, ConsoleStatus &console) {
-    removeOrphanLocks(folder);
+    LeftoverRecordings leftovers;
     int completed = 0;
-    for (const QString &path : recoveryFiles(folder, prefix)) {
+    for (const QString &path : LeftoverRecordings::scan(folder, prefix)) {
+        const LeftoverRecordings::Found found = LeftoverRecordings::read(path);
+        const LeftoverRecordings::Fate fate = LeftoverRecordings::fateOnceRead(found);
+        if (fate != LeftoverRecordings::Fate::Offer) {
+            leftovers.carryOut(fate, found);
+            continue;
+        }
         const QString shown = QDir::toNativeSeparators(path);
-        const RecoveryLock::Attempt lock = RecoveryLock::take(path);
-        if (!lock.lock) {
-            // A running capture writes it.
-            if (!lock.heldElsewhere)
-                console.error(QStringLiteral("the left part %1 was not completed: its lock cannot be taken (%2)")
-                                  .arg(shown, lock.error));
-            continue;
-        }
-        QString unreadable;
-        const RecoveredRecording part = readRecoveryFile(path, unreadable);
-        if (!unreadable.isEmpty() || part.status == RecoveredRecording::Status::UnknownVersion) {
-            console.error(QStringLiteral("the left part %1 was not completed: %2")
-                              .arg(shown, unreadable.isEmpty()
-                                              ? QStringLiteral("it was written by another version of the program")
-                                              : unreadable));
-            continue;
-        }
-        if (part.sampleCount() == 0) {
-            // A part that ended before its first samples were written whole holds nothing to complete.
-            if (part.status == RecoveredRecording::Status::Read && !part.damaged())
-                removeRecoveryFile(path);
-            else
-                keepAsDamaged(path);
-            continue;
-        }
         QString error;
-        const QString written = writePart(folder, part, error);
+        const QString written = writePart(folder, found.recording, error);
         if (written.isEmpty()) {
+            // The recovery file stays, to be completed by a later --recover.
             console.error(QStringLiteral("the left part %1 could not be completed: %2").arg(shown, error));
             continue;
         }
         ++completed;
-        QString note;
-        if (part.damaged()) {
-            const QString kept = keepAsDamaged(path);
-            note = QStringLiteral("; part of it was damaged (%1 samples lost), and it is kept as %2")
-                       .arg(groupedNumber(part.lostSamples), QDir::toNativeSeparators(kept));
-        } else {
-            removeRecoveryFile(path);
-        }
-        console.event(QStringLiteral("left part completed: %1 (%2 rows) from %3%4")
-                          .arg(QDir::toNativeSeparators(written), groupedNumber(part.sampleCount()), shown, note));
+        console.event(QStringLiteral("left part completed: %1 (%2 rows) from %3")
+                          .arg(QDir::toNativeSeparators(written), groupedNumber(found.recording.sampleCount()), shown));
+        leftovers.carryOut(LeftoverRecordings::fateOnceSafe(found), found);
     }
+    for (const QString &named : leftovers.named())
+        console.error(
+            QStringLiteral("a left part in %1 was not completed: %2").arg(QDir::toNativeSeparators(folder), named));
     return completed;
 }

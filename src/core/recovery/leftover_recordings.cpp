@@ -4,9 +4,9 @@
 
 #include <QFileInfo>
 
-QStringList LeftoverRecordings::scan(const QString &folder) {
+QStringList LeftoverRecordings::scan(const QString &folder, const QString &prefix) {
     removeOrphanLocks(folder);
-    return recoveryFiles(folder);
+    return recoveryFiles(folder, prefix);
 }
 
 LeftoverRecordings::Found LeftoverRecordings::read(const QString &path) {

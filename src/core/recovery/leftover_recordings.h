@@ -44,8 +44,9 @@ public:
         RenameDamaged,
     };
 
-    // The files in folder to see to, oldest first. Locks left there without their file by runs that are gone go first.
-    static QStringList scan(const QString &folder);
+    // The files in folder whose names begin with prefix (the window's, when empty) to see to, oldest first. Locks left
+    // there without their file by runs that are gone go first.
+    static QStringList scan(const QString &folder, const QString &prefix = {});
     // Takes the lock of the file at path and reads the file.
     static Found read(const QString &path);
 
