@@ -29,6 +29,8 @@ if(UNIX AND NOT APPLE)
         install(FILES ${LOGGER_RESOURCES}/icons/hicolor/${size}x${size}/apps/distance-logger.png
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
     endforeach()
+    # A service per serial port for distance-capture, installed but not enabled: the README tells how to start one.
+    install(FILES ${LOGGER_RESOURCES}/linux/distance-capture@.service DESTINATION lib/systemd/system)
 endif()
 
 set(CPACK_PACKAGE_NAME distance-logger)
@@ -37,7 +39,8 @@ set(CPACK_PACKAGE_CONTACT "Distance logger team <distance-logger@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Logger for a serial distance sensor")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Reads the frames of a distance sensor from a serial port, shows distance and device time live, plots the "
-    "distance against the sample number and saves the samples as semicolon-separated text.")
+    "distance against the sample number and saves the samples as semicolon-separated text. distance-capture records "
+    "the same without a window, unattended and without end, into files split by rows or by the clock.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 

@@ -22,7 +22,7 @@ if(NOT CMAKE_OBJDUMP OR NOT CMAKE_STRIP)
     message(FATAL_ERROR "No objdump or strip for Windows programs: the Windows packages cannot be made")
 endif()
 install(CODE "
-    set(LOGGER_EXECUTABLES \"$<TARGET_FILE:distance-logger>\")
+    set(LOGGER_EXECUTABLES \"$<TARGET_FILE:distance-logger>;$<TARGET_FILE:distance-capture>\")
     set(LOGGER_MODULES \"${plugin_files}\")
     set(LOGGER_RUNTIME_FOLDERS \"${runtime_folders}\")
     set(LOGGER_OBJDUMP \"${CMAKE_OBJDUMP}\")

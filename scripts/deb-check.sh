@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as its users get it: made by CPack from the Release build, installed with apt-get, the installed
-# program shows its main window on a virtual X display, and removing the package leaves none of its files behind.
+# program shows its main window on a virtual X display, the command-line recorder runs and its service template is
+# installed but not enabled, and removing the package leaves none of its files behind.
 #   scripts/deb-check.sh
 # Debian 12, as root. It installs into the system and removes again, so it is no part of scripts/test.sh, which
 # developers run beside each other on one machine; and it refuses to run where distance-logger is installed already,
@@ -15,7 +16,7 @@ fi
 scripts/install-deps.sh
 
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release --target distance-logger distance-sim
+cmake --build build-release --target distance-logger distance-capture distance-sim
 rm -f build-release/distance-logger_*.deb
 (cd build-release && cpack -G DEB >/dev/null)
 deb=$(echo build-release/distance-logger_*.deb)
@@ -30,6 +31,13 @@ trap remove EXIT
 echo "Installed: ${#files[@]} files"
 
 python3 tests/package/shows_window.py "$(command -v distance-logger)"
+# The recorder without a window runs, and its service template is there, not enabled.
+distance-capture --version | grep -q "^distance-capture "
+unit=$(dpkg-query -L distance-logger | grep "/systemd/system/distance-capture@.service$")
+if [[ -z $unit || -e /etc/systemd/system/multi-user.target.wants/distance-capture@.service ]]; then
+    echo "FAILED: the service template is missing, or enabled" >&2
+    exit 1
+fi
 
 trap - EXIT
 remove

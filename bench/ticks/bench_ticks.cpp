@@ -1,9 +1,10 @@
-// How often the polling timer really ticks, and what one tick costs, with the real main window and the chart window
-// shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device streams frames. The cost
-// of a tick is taken with a thousand and with a million samples stored: it must not grow with the recording. Beside
-// it, how late the distance field shows the newest sample, how often the main window paints, and what the repaints of
-// each window take of a tick. Last, the share of a stored sample's cost that keeps the recording's integrity figures.
-// Prints numbers; never fails.
+// How often the recording engine polls, and what a recording costs the two threads that share it, with the real main
+// window and the chart window shown on an X server (Xvfb, or offscreen with --offscreen) while a pseudo-terminal device
+// streams frames: the user-interface thread, which only shows what the engine publishes once per screen refresh, and
+// the engine's thread, which polls, parses and stores. The cost is taken with a thousand and with a million samples
+// stored: it must not grow with the recording. Beside it, how late the distance field shows the newest sample, how
+// often the windows repaint and what their repaints take. Last, the share of a stored sample's cost that keeps the
+// recording's integrity figures. Prints numbers; never fails.
 #include "pty_device.h"
 #include "recording_integrity.h"
 #include "tform1.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <pthread.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,9 +38,9 @@
 namespace {
 
 // The user-interface thread's own time: ticks, repaints, reading the port. The streaming thread is not the program.
-double threadCpuSeconds() {
+double threadCpuSeconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -209,7 +211,12 @@ int main(int argc, char *argv[]) {
     std::atomic<qint64> lastTickNs = 0;
     // On the recording engine's thread, after each poll: the poll's samples are stored by now.
     std::atomic<qint32> storedBefore = 0;
+    // The engine's thread's own clock, taken on that thread at its first poll.
+    std::atomic<bool> engineClockKnown = false;
+    clockid_t engineClock{};
     form1.session().setTickObserverForTesting([&] {
+        if (!engineClockKnown && pthread_getcpuclockid(pthread_self(), &engineClock) == 0)
+            engineClockKnown = true;
         lastTickNs = sinceStart.nsecsElapsed();
         if (++ticks == 1)
             firstTickNs = lastTickNs.load();
@@ -245,17 +252,21 @@ int main(int argc, char *argv[]) {
     struct Measured {
         double seconds;
         double cpuSeconds;
+        double engineCpuSeconds;
         qint64 ticks;
     };
+    const auto engineCpuSeconds = [&] { return engineClockKnown ? threadCpuSeconds(engineClock) : 0.0; };
     const auto measure = [&](int ms) {
         runEventsFor(300);
         const qint64 ticksBefore = ticks;
         const double cpuBefore = threadCpuSeconds();
+        const double engineCpuBefore = engineCpuSeconds();
         app.restartCounts();
         QElapsedTimer clock;
         clock.start();
         runEventsFor(ms);
-        return Measured{double(clock.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuBefore, ticks - ticksBefore};
+        return Measured{double(clock.nsecsElapsed()) / 1e9, threadCpuSeconds() - cpuBefore,
+                        engineCpuSeconds() - engineCpuBefore, ticks - ticksBefore};
     };
 
     // One tick's cost with a thousand and with a million samples stored and plotted, at the fastest period: the
@@ -291,12 +302,14 @@ int main(int argc, char *argv[]) {
                 const auto repaintUsPerTick = [&](const PaintTimedApplication::Repaints &repaints) {
                     return double(repaints.cpuNs) / 1e3 / double(m.ticks);
                 };
-                std::printf("period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f cpu_us_per_tick=%.1f "
+                std::printf("period_ms=%d round=%d stored_samples=%d ticks_per_s=%.1f engine_cpu_ms_per_s=%.2f "
+                            "cpu_us_per_tick=%.1f "
                             "cpu_ms_per_s=%.2f chart_paints_per_s=%.1f chart_paint_us=%.0f distance_paints_per_s=%.1f "
                             "readout_lag_ms_median=%.1f readout_lag_ms_p99=%.1f readout_lag_ms_max=%.1f "
                             "main_repaints_per_s=%.1f main_repaint_cpu_us_per_tick=%.1f chart_repaints_per_s=%.1f "
                             "chart_repaint_cpu_us_per_tick=%.1f\n",
-                            setting.period, round, stored, double(m.ticks) / m.seconds, perTickUs,
+                            setting.period, round, stored, double(m.ticks) / m.seconds,
+                            m.engineCpuSeconds / m.seconds * 1e3, perTickUs,
                             m.cpuSeconds / m.seconds * 1e3, double(app.paints) / m.seconds,
                             app.paints > 0 ? double(app.paintNs) / double(app.paints) / 1e3 : 0.0,
                             double(app.distancePaints) / m.seconds, app.lag.percentile(0.5), app.lag.percentile(0.99),

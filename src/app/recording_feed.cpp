@@ -6,7 +6,7 @@
 #include <QWidget>
 
 RecordingFeed::RecordingFeed(RecordingSession &session, QWidget *window)
-    : QObject(window), m_session(session), m_pacer(window, [this] { runGuarded([this] { takeNow(); }); }) {
+    : QObject(window), m_session(session), m_pacer(window, [this] { runGuarded([this] { changed(); }); }) {
     connect(&session, &RecordingSession::changed, this, [this] { runGuarded([this] { changed(); }); });
     // A change published before the connection was told to nobody: taken now, the next one is told.
     m_session.acknowledgeChanges();

@@ -7,20 +7,14 @@
 #include "handler_guard.h"
 #include "measurement_file_dialog.h"
 #include "notice_box.h"
-#include "recovery_folder.h"
 #include "save_outcome.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
-
-QString nativePath(const QString &path) {
-    return QDir::toNativeSeparators(path);
-}
 
 // A moment told as a date and a time, when it is one a recording can have: not before this program existed, and not
 // after now (with a day's grace for a clock set back since). Anything else comes from damage.
@@ -93,10 +87,8 @@ void LeftRecordingsOffer::step() {
         auto scan = std::make_shared<QStringList>();
         m_scan = scan;
         m_stage = Stage::Scanning;
-        startJob(new FileJob(m_folder, 0, [folder = m_folder, scan](JobProgress &) {
-            removeOrphanLocks(folder);
-            *scan = recoveryFiles(folder);
-        }));
+        startJob(new FileJob(m_folder, 0,
+                             [folder = m_folder, scan](JobProgress &) { *scan = LeftoverRecordings::scan(folder); }));
         return;
     }
     case Stage::Scanning:
@@ -113,19 +105,10 @@ void LeftRecordingsOffer::step() {
         return;
     }
     // One file, and its lock, at a time: a folder of many leftovers never uses up the descriptors.
-    auto found = std::make_shared<Found>();
-    found->path = m_pending.takeFirst();
+    const QString path = m_pending.takeFirst();
+    auto found = std::make_shared<LeftoverRecordings::Found>();
     m_found = found;
-    startJob(new FileJob(found->path, 0, [found](JobProgress &) {
-        RecoveryLock::Attempt lock = RecoveryLock::take(found->path);
-        if (!lock.lock) {
-            found->heldElsewhere = lock.heldElsewhere;
-            found->unreadable = QStringLiteral("its lock cannot be taken (%1)").arg(lock.error);
-            return;
-        }
-        found->lock = std::move(lock.lock);
-        found->recording = readRecoveryFile(found->path, found->unreadable);
-    }));
+    startJob(new FileJob(path, 0, [path, found](JobProgress &) { *found = LeftoverRecordings::read(path); }));
 }
 
 void LeftRecordingsOffer::startJob(FileJob *job) {
@@ -148,34 +131,11 @@ void LeftRecordingsOffer::jobEnded() {
 }
 
 void LeftRecordingsOffer::offerFound() {
-    const Found &found = *m_found;
-    if (found.heldElsewhere)
-        // A running program writes it, or another one that started just now offers it.
-        return;
-    if (!found.unreadable.isEmpty()) {
-        name(found.path, found.unreadable);
-        return;
-    }
-    const RecoveredRecording &recording = found.recording;
-    if (recording.status == RecoveredRecording::Status::UnknownVersion) {
-        name(found.path, QStringLiteral("it was written by another version of the program"));
-        return;
-    }
-    if (recording.sampleCount() > 0) {
+    const LeftoverRecordings::Fate fate = LeftoverRecordings::fateOnceRead(*m_found);
+    if (fate == LeftoverRecordings::Fate::Offer)
         ask();
-        return;
-    }
-    // A run that ended before its first sample was written whole leaves a header and nothing else.
-    if (recording.status == RecoveredRecording::Status::Read && recording.damagedBytes == 0 &&
-        !recording.headerDamaged) {
-        removeRecoveryFile(found.path);
-        return;
-    }
-    const QString kept = keepAsDamaged(found.path);
-    name(found.path, kept.isEmpty() ? QStringLiteral("nothing in it could be read")
-                                    : QStringLiteral("nothing in it could be read; it was renamed to %1, which is "
-                                                     "not offered again")
-                                          .arg(QFileInfo(kept).fileName()));
+    else
+        m_leftovers.carryOut(fate, *m_found);
 }
 
 void LeftRecordingsOffer::ask() {
@@ -199,7 +159,7 @@ void LeftRecordingsOffer::ask() {
             return;
         }
         case QMessageBox::Discard:
-            done();
+            settle();
             return;
         default:
             return;
@@ -214,36 +174,23 @@ void LeftRecordingsOffer::saveEnded() {
     const ExportResult &result = job->result();
     reportSaveOutcome(m_window, job->path(), result);
     if (result.ok())
-        done();
+        settle();
     m_found.reset();
     step();
 }
 
-void LeftRecordingsOffer::done() {
-    const Found &found = *m_found;
-    if (!found.recording.damaged()) {
-        removeRecoveryFile(found.path);
-        return;
-    }
-    // What could not be read may still matter to someone who knows how to look.
-    const QString kept = keepAsDamaged(found.path);
-    if (!kept.isEmpty())
-        name(found.path, QStringLiteral("it was damaged; it was renamed to %1, which is not offered again")
-                             .arg(QFileInfo(kept).fileName()));
-}
-
-void LeftRecordingsOffer::name(const QString &path, const QString &reason) {
-    m_named.append(QFileInfo(path).fileName() + QLatin1String(": ") + reason + QLatin1Char('.'));
+void LeftRecordingsOffer::settle() {
+    m_leftovers.carryOut(LeftoverRecordings::fateOnceSafe(*m_found), *m_found);
 }
 
 void LeftRecordingsOffer::end() {
     m_stage = Stage::Ended;
-    if (!m_named.isEmpty())
+    if (!m_leftovers.named().isEmpty())
         showNotice(m_window, QMessageBox::Information,
                    QStringLiteral("These recovery files in %1 were not offered, or were kept after the question. "
                                   "Nothing of them was deleted.\n\n")
-                           .arg(nativePath(m_folder)) +
-                       m_named.join(QStringLiteral("\n\n")),
+                           .arg(QDir::toNativeSeparators(m_folder)) +
+                       m_leftovers.named().join(QStringLiteral("\n\n")),
                    QStringLiteral("RecoveryFileNotice"));
     emit finished();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "file_job.h"
-#include "recovery_format.h"
-#include "recovery_lock.h"
+#include "leftover_recordings.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,11 +14,8 @@ class QWidget;
 
 // At start-up, the recordings that runs which no longer run left in recovery files, offered one at a time: saved to a
 // file as that run would have saved them, discarded, or kept for the next start. The new run's own recording stays
-// empty either way, and the window stays live throughout: reading a file and saving one are file jobs.
-//
-// A file goes only when its samples are safe (saved, or discarded); one of which only a part could be read is then
-// kept under a name that is not offered again. A file that cannot be read, or holds nothing that can, is never deleted:
-// it is named, with the reason, in one notice at the end.
+// empty either way, and the window stays live throughout: reading a file and saving one are file jobs. What becomes of
+// each file is LeftoverRecordings' to say; the files it names are told in one notice at the end.
 class LeftRecordingsOffer : public QObject {
     Q_OBJECT
 public:
@@ -35,15 +31,6 @@ signals:
     void finished();
 
 private:
-    // What reading one file found.
-    struct Found {
-        QString path;
-        std::unique_ptr<RecoveryLock> lock;
-        bool heldElsewhere = false;
-        QString unreadable;
-        RecoveredRecording recording;
-    };
-
     // The one step of the offer, taken at its start and whenever a job of it has ended.
     void step();
     void startJob(FileJob *job);
@@ -52,9 +39,8 @@ private:
     // The user's answer to the question about the file read last: a save begun, or what becomes of the file.
     void ask();
     void saveEnded();
-    // The file's samples are safe: it goes, or a damaged one is kept under a name that is not offered again.
-    void done();
-    void name(const QString &path, const QString &reason);
+    // The samples of the file read last are safe.
+    void settle();
     void end();
 
     QString m_folder;
@@ -65,10 +51,9 @@ private:
     // What the scan found, and the files left to offer.
     std::shared_ptr<QStringList> m_scan;
     QStringList m_pending;
-    std::shared_ptr<Found> m_found;
+    std::shared_ptr<LeftoverRecordings::Found> m_found;
     FileJob *m_job = nullptr;
     ExportJob *m_save = nullptr;
     FileJobDialog *m_saveProgress = nullptr;
-    // Files that could not be offered, with the reason.
-    QStringList m_named;
+    LeftoverRecordings m_leftovers;
 };

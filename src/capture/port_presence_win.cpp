@@ -1,8 +1,17 @@
 #include "port_presence.h"
 
-#include "port_list.h"
+#include "device_name.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 bool portIsPresent(const QString &device) {
-    // The registry's list of serial ports is what the system has; a COM name is not a path one can look at.
-    return GetSerialPortNames().contains(device.trimmed(), Qt::CaseInsensitive);
+    // A port is a DOS device of that name (COM4 leads to \Device\Serial0, a USB adapter's to its driver's device),
+    // whether or not the registry's list of serial ports names it.
+    QString name = windowsDeviceName(device).path;
+    name.remove(0, name.lastIndexOf(QLatin1Char('\\')) + 1);
+    wchar_t target[1024];
+    return !name.isEmpty() && QueryDosDeviceW(reinterpret_cast<const wchar_t *>(name.utf16()), target, 1024) != 0;
 }

@@ -18,9 +18,7 @@ public:
     }
 
     T operator[](qsizetype index) const { return m_chunks[index >> chunkBits][index & chunkMask]; }
-    T back() const { return (*this)[m_size - 1]; }
     qsizetype size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
 
     void clear() {
         m_chunks.clear();

@@ -239,10 +239,6 @@ std::shared_ptr<ByteSource> TSerialPort::receiver() const {
     return m_received;
 }
 
-bool TSerialPort::discardReceived() {
-    return m_received && m_received->discard();
-}
-
 QByteArray TSerialPort::ReadData() {
     if (!m_port)
         throw CommandError(QStringLiteral("ComPort error: can not read from a closed port."));

@@ -56,9 +56,6 @@ public:
     qint64 bytesWaiting() const;
     // Every byte waiting at this moment, unchanged; empty when none waits. Throws CommandError on a closed port.
     QByteArray ReadData();
-    // Throws away every byte received until now, for a reader that wants only what arrives from now on; false when
-    // there was none.
-    bool discardReceived();
     // The open port's received bytes, for a reader on another thread; null on a closed port. A port opened again has
     // a receiver of its own.
     std::shared_ptr<ByteSource> receiver() const;

@@ -104,9 +104,9 @@ void UnplugTest::unplugTwiceWhileTheChartIsOpen() {
     QCOMPARE(toggle->text(), QStringLiteral("Stop"));
     QCOMPARE(LostDevice::port(windows)->Device, m_device->path());
     // Plotted one after another after the chart window's two seed points, with the line broken where the device was
-    // away.
+    // away. The chart takes what the engine published at its next refresh.
     const LineSeries &series = *windows.form2.Chart1LineSeries1;
-    QCOMPARE(series.count(), 2 + sent.size());
+    QTRY_COMPARE(series.count(), 2 + sent.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         QCOMPARE(series.x(2 + i), double(i));
         QCOMPARE(series.y(2 + i), double(sent[i]));

@@ -29,6 +29,7 @@ import record_and_save as linux_session  # noqa: E402
 import record_and_save_wine as wine_session  # noqa: E402
 
 PROGRAM = "distance-logger.exe"
+CAPTURE = "distance-capture.exe"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\distance-logger"
 INSTALL_FOLDER = r"C:\Program Files\Distance logger"
 START_MENU_FOLDER = "Distance logger"
@@ -93,8 +94,18 @@ def portable(args):
         if len(programs) != 1:
             raise Failure(f"the zip holds {len(programs)} copies of {PROGRAM}")
         check_notices(files_below(os.path.dirname(programs[0])), "the zip")
+        check_capture(args, os.path.join(os.path.dirname(programs[0]), CAPTURE))
         run_session(args, programs[0])
         print(f"passed: the portable copy in {os.path.dirname(programs[0])}")
+
+
+def check_capture(args, capture):
+    """The command-line recorder lies beside the program and starts from there with nothing on WINEPATH."""
+    if not os.path.isfile(capture):
+        raise Failure(f"{CAPTURE} is not beside {PROGRAM}")
+    result = wine(args, capture, "--version")
+    if not result.stdout.startswith("distance-capture "):
+        raise Failure(f"{CAPTURE} --version printed {result.stdout!r}")
 
 
 def wine(args, *command, check=True):

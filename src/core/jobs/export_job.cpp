@@ -18,8 +18,3 @@ ExportJob::ExportJob(const QString &path, const ClockTime &start, const ClockTim
           },
           parent),
       m_result(std::move(result)), m_block(samples.block) {}
-
-bool ExportJob::writes(const SampleSnapshot &samples) const {
-    // A block that is gone can't be the one asked about, which its asker holds.
-    return samples.count == rows() && samples.block == m_block.lock();
-}

@@ -18,8 +18,6 @@ public:
     // The samples it writes: 1..rows() of block().
     std::weak_ptr<const SampleBlock> block() const { return m_block; }
     qint32 rows() const { return qint32(total()); }
-    // Whether the job writes exactly these samples: nothing was recorded since it started.
-    bool writes(const SampleSnapshot &samples) const;
     // Meaningful once finished() has been emitted, or isDone().
     const ExportResult &result() const { return *m_result; }
 

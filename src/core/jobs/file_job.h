@@ -9,9 +9,10 @@
 
 class QThread;
 
-// The one way the program reads or writes a file the user chose: the work runs on a thread of its own, so the thread
-// that starts it never waits on the disk. It reports how far it is, honours cancel(), may ask its owner a question,
-// and its end comes back as finished(), queued to the thread the job belongs to.
+// Work on files that runs on a thread of its own, so that the thread that starts it never waits on the disk: saving and
+// opening measurement files, and the recovery offer's scan of its folder and reading of what was left there. It
+// reports how far it is, honours cancel(), may ask its owner a question, and its end comes back as finished(), queued
+// to the thread the job belongs to.
 class FileJob : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 
 signals:
     void finished();
-    // The work waits for answer().
+    // The work waits for answer(). While nothing is connected here, every question is answered no at once.
     void questionAsked(JobQuestion question);
 
 private:

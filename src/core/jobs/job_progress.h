@@ -56,7 +56,8 @@ public:
         m_answered.notify_all();
     }
 
-    // Set before the work starts: who is asked, from the work's thread, and what runs at each step.
+    // Set before the work starts: who is asked, from the work's thread, and what runs at each step. The asker may
+    // answer() at once, before it returns.
     void setAsker(std::function<void(JobQuestion)> asker) { m_asker = std::move(asker); }
     void setStepHook(std::function<void()> hook) { m_stepHook = std::move(hook); }
 

@@ -1,5 +1,6 @@
 #include "export_file.h"
 
+#include "measurement_lines.h"
 #include "replacement_file.h"
 
 #include <algorithm>
@@ -9,10 +10,14 @@
 
 namespace {
 
+using namespace MeasurementLines;
+
 constexpr std::size_t bufferSize = std::size_t(1) << 20;
-// The longest row: the row number, "; ", two signed 32-bit values with their signs, ";" and the line end.
-constexpr std::size_t maxRowSize =
-    (std::numeric_limits<std::size_t>::digits10 + 1) + 2 + 2 * (std::numeric_limits<qint32>::digits10 + 2) + 1 + 2;
+// The longest row: the row number, what follows it, two signed 32-bit values with their signs, the separator between
+// them and the line end.
+constexpr std::size_t maxRowSize = (std::numeric_limits<std::size_t>::digits10 + 1) +
+                                   std::size_t(afterRowNumber.size()) +
+                                   2 * (std::numeric_limits<qint32>::digits10 + 2) + 1 + std::size_t(lineEnd.size());
 
 // Collects the output in large blocks: one system call per mebibyte instead of one per row. The first failure ends the
 // output: nothing is written after it.
@@ -23,10 +28,10 @@ public:
     bool hasRoom(std::size_t size) const { return bufferSize - m_used >= size; }
     char *space() { return m_data.get() + m_used; }
     void advance(const char *end) { m_used = std::size_t(end - m_data.get()); }
-    bool append(const QByteArray &bytes) {
+    bool append(QByteArrayView bytes) {
         if (!hasRoom(std::size_t(bytes.size())) && flush() != 0)
             return false;
-        advance(std::copy(bytes.cbegin(), bytes.cend(), space()));
+        advance(std::copy(bytes.begin(), bytes.end(), space()));
         return true;
     }
     // Returns the operating-system error that ended the output, 0 while there is none.
@@ -48,23 +53,24 @@ private:
 // What writeLines returns when it stopped on request; operating-system errors are all positive.
 constexpr int stoppedOnRequest = ReplacementFile::declined;
 
-QByteArray clockLine(QLatin1String label, const ClockTime &time) {
-    const QString line = label % L0(time.hour) % QLatin1Char(':') % L0(time.minute) % QLatin1Char(':') %
-                         L0(time.second) % QLatin1Char(':') % QString::number(time.hundredths) % QLatin1String("\r\n");
+QByteArray clockLine(QByteArrayView label, const ClockTime &time) {
+    const QString line = QLatin1String(label) % L0(time.hour) % QLatin1Char(':') % L0(time.minute) % QLatin1Char(':') %
+                         L0(time.second) % QLatin1Char(':') % QString::number(time.hundredths) % QLatin1String(lineEnd);
     return line.toLatin1();
+}
+
+char *put(char *out, QByteArrayView bytes) {
+    return std::copy(bytes.begin(), bytes.end(), out);
 }
 
 char *formatRow(char *out, std::size_t number, qint32 time, qint32 distance) {
     char *const end = out + maxRowSize;
     out = std::to_chars(out, end, number).ptr;
-    *out++ = ';';
-    *out++ = ' ';
+    out = put(out, afterRowNumber);
     out = std::to_chars(out, end, time).ptr;
-    *out++ = ';';
+    *out++ = separator;
     out = std::to_chars(out, end, distance).ptr;
-    *out++ = '\r';
-    *out++ = '\n';
-    return out;
+    return put(out, lineEnd);
 }
 
 // Hands the buffered block, which ends with row `rows`, to the file. Returns an operating-system error in Windows
@@ -81,9 +87,8 @@ int writeLines(ReplacementFile &file, const ClockTime &start, const ClockTime &e
                std::span<const qint32> distances, JobProgress &progress) {
     BufferedOutput out(file);
     // The head is far smaller than the buffer, so it never ends a block of its own.
-    const bool headWritten = out.append(clockLine(QLatin1String("Start time:"), start)) &&
-                             out.append(clockLine(QLatin1String("End time:"), end)) &&
-                             out.append(QByteArrayLiteral("LP       ;      czas w ms        ;      odleglosc\r\n"));
+    const bool headWritten = out.append(clockLine(startLabel, start)) && out.append(clockLine(endLabel, end)) &&
+                             out.append(header) && out.append(lineEnd);
     if (!headWritten)
         return out.error();
     for (std::size_t k = 0; k < times.size(); ++k) {

@@ -1,5 +1,7 @@
 #include "measurement_parser.h"
 
+#include "measurement_lines.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -9,9 +11,9 @@
 
 namespace {
 
+using namespace MeasurementLines;
+
 constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
-constexpr QByteArrayView startLabel("Start time:");
-constexpr QByteArrayView endLabel("End time:");
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -59,7 +61,7 @@ struct Row {
 RowFault readField(const char *&p, const char *stop, qint32 &value, RowFault noSemicolon, RowFault noNumber,
                    RowFault outOfRange) {
     p = skipBlanks(p);
-    if (*p != ';')
+    if (*p != separator)
         return noSemicolon;
     const auto number = std::from_chars(skipBlanks(p + 1), stop, value);
     if (number.ec == std::errc::result_out_of_range)
@@ -170,20 +172,29 @@ std::optional<ClockTime> clockTime(QByteArrayView text, QByteArrayView label) {
     return ClockTime{fields[0], fields[1], fields[2], fields[3]};
 }
 
+// The fields of a header line, without the blanks around them.
+QList<QByteArray> headerFields(QByteArrayView text) {
+    QList<QByteArray> fields = text.toByteArray().split(separator);
+    for (QByteArray &field : fields)
+        field = field.trimmed();
+    return fields;
+}
+
 bool isHeader(QByteArrayView text) {
-    const QList<QByteArray> fields = text.toByteArray().split(';');
-    return fields.size() == 3 && fields[0].trimmed() == "LP" && fields[1].trimmed() == "czas w ms" &&
-           fields[2].trimmed() == "odleglosc";
+    return headerFields(text) == headerFields(header);
 }
 
 QString expectedHeadLine(qint64 line) {
     switch (line) {
     case 1:
-        return QStringLiteral("expected the start time, as in \"Start time:09:05:03:7\"");
+        return QStringLiteral("expected the start time, as in \"") + QLatin1String(startLabel) +
+               QStringLiteral("09:05:03:7\"");
     case 2:
-        return QStringLiteral("expected the end time, as in \"End time:10:15:42:58\"");
+        return QStringLiteral("expected the end time, as in \"") + QLatin1String(endLabel) +
+               QStringLiteral("10:15:42:58\"");
     default:
-        return QStringLiteral("expected the column header \"LP ; czas w ms ; odleglosc\"");
+        return QStringLiteral("expected the column header \"") +
+               QString::fromLatin1(header.toByteArray().simplified()) + QLatin1Char('"');
     }
 }
 
@@ -375,7 +386,7 @@ bool MeasurementParser::beginsNextRow(const char *begin, const char *end) const 
     for (int field = 0; field < 2; ++field) {
         if (blanks())
             return true;
-        if (*p++ != ';')
+        if (*p++ != separator)
             return false;
         if (blanks())
             return true;

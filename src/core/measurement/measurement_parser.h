@@ -26,9 +26,9 @@ struct MeasurementRefusal {
 // with the number of rows it has.
 class MeasurementParser {
 public:
-    // The longest line taken, in characters without its line end. The export's longest row has 32; the rest leaves
-    // room for the blanks a spreadsheet may put around the fields. A longer line is refused before it is read to its
-    // end, which binary data may never reach.
+    // The longest line taken, in characters without its line end. The export's longest line is its header, of 49, and
+    // a row has at most 32; the rest leaves room for the blanks a spreadsheet may put around the fields. A longer line
+    // is refused before it is read to its end, which binary data may never reach.
     static constexpr qsizetype maxLineLength = 1024;
     // What a line may hold before its line feed arrives, a carriage return included, before it is known to be too long.
     static constexpr qsizetype longestUnfinishedLine = maxLineLength + 1;

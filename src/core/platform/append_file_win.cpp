@@ -1,5 +1,7 @@
 #include "append_file.h"
 
+#include "native_path_win.h"
+
 #include <windows.h>
 
 namespace {
@@ -15,8 +17,8 @@ AppendFile::~AppendFile() {
 }
 
 bool AppendFile::create(const QString &path) {
-    const HANDLE file = ::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         m_error = qt_error_string(int(::GetLastError()));
         return false;

@@ -30,8 +30,6 @@ public:
             beginSegment(times, sample);
     }
 
-    qint32 restarts() const { return m_count.load(std::memory_order_acquire); }
-
     // The elapsed device time of a sample taken in, in milliseconds: 0 for the first. Any thread may ask for a sample
     // whose publication it has seen.
     qint64 elapsedMs(const qint32 *times, qint32 sample) const;

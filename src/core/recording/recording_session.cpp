@@ -264,10 +264,6 @@ void RecordingSession::setTickObserverForTesting(std::function<void()> observer)
     run([&] { m_tickObserver = std::move(observer); });
 }
 
-QString RecordingSession::recoveryFileForTesting() const {
-    return m_recovery->filePath();
-}
-
 // --- The engine's thread ---------------------------------------------------------------------------------------------
 
 void RecordingSession::Timer1Timer() {

@@ -129,8 +129,6 @@ public:
     void pollForTesting();
     // Calls `observer` on the engine's thread after every poll of the timer, for a benchmark that times them.
     void setTickObserverForTesting(std::function<void()> observer);
-    // The recovery file of the current recording, empty while it has none.
-    QString recoveryFileForTesting() const;
 
 signals:
     // What view() or takeReadout() give has changed since the last acknowledgeChanges().

@@ -51,7 +51,6 @@ void RecordingState::splitDeviceTime() {
 void RecordingState::reset() {
     startBlock(storeCapacity());
     setRecordingStart(m_runStart);
-    m_openedFromFile = false;
 }
 
 void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime &start,
@@ -59,7 +58,6 @@ void RecordingState::adopt(std::shared_ptr<SampleBlock> samples, const ClockTime
     useBlock(std::move(samples));
     m_integrity = integrity;
     setRecordingStart(start);
-    m_openedFromFile = true;
 }
 
 RecordingState::Append RecordingState::appendSample() {

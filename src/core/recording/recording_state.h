@@ -26,8 +26,6 @@ public:
     // The current recording's start line; a recording that begins when its first sample arrives sets it then.
     ClockTime startTime() const { return {HOUR1, MIN1, SEC1, HSEC1}; }
     void setRecordingStart(const ClockTime &time);
-    // The samples came from a file: they continue the file's recording, not one of this run.
-    bool openedFromFile() const { return m_openedFromFile; }
     ClockTime saveTime() const { return {HOUR2, MIN2, SEC2, HSEC2}; }
 
     // Splits the accepted device time CZAS into H, MIN, SEK and SETNE. Hours keep counting past 59. A negative time
@@ -83,7 +81,6 @@ private:
     std::shared_ptr<SampleBlock> m_samples;
     RecordingIntegrity m_integrity;
     ClockTime m_runStart;
-    bool m_openedFromFile = false;
     qint32 m_count = 0;
     qint32 m_x = 0;
     enum class FullNotice { NotDue, Due, Given };

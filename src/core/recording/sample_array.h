@@ -2,8 +2,10 @@
 
 #include <QtGlobal>
 
-// One column of the current recording's sample block, indexed 1 to capacity: the names the windows and the export
-// read the store by. It owns nothing and writes nothing; a reset points it at the new block's column.
+// One column of the current recording's sample block, indexed 1 to capacity, under the store's own names (TIME,
+// PERIODARRAY): the recording engine reads its last sample by them, and the view the windows are shown carries them
+// for the tests, which read single samples by them. It owns nothing and writes nothing; a reset points it at the new
+// block's column.
 class SampleArray {
 public:
     explicit SampleArray(const qint32 *entries) : m_entries(entries) {}

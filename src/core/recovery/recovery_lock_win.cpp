@@ -1,32 +1,27 @@
 #include "recovery_lock.h"
 
-#include <QDir>
+#include "native_path_win.h"
 
 #include <windows.h>
 
 namespace {
 
-const wchar_t *nativePath(const QString &path) {
-    return reinterpret_cast<const wchar_t *>(path.utf16());
-}
-
 // Whatever stands at path where a lock file should be, so that a new one can be made.
-bool removeObstacle(const QString &path) {
-    SetFileAttributesW(nativePath(path), FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(nativePath(path)) || RemoveDirectoryW(nativePath(path)) ||
-           GetLastError() == ERROR_FILE_NOT_FOUND;
+bool removeObstacle(const std::wstring &path) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(path.c_str()) || RemoveDirectoryW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace
 
 qintptr RecoveryLock::takeFile(const QString &lockPath, Attempt &attempt) {
-    const QString path = QDir::toNativeSeparators(lockPath);
+    const std::wstring path = nativePath(lockPath);
     bool obstacleRemoved = false;
     for (;;) {
         // Shared for reading only: another program's open for writing fails for as long as this handle is open. The
         // system deletes the file when the handle closes, also when the process dies, so no lock file is left over.
         const HANDLE handle =
-            CreateFileW(nativePath(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             const QByteArray owner = ownerText();

@@ -6,6 +6,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include "held_file_win.h"
+#else
+#include "unprivileged_user.h"
+#endif
+
 namespace {
 
 // Stores `count` samples: device times from 1000 in steps of 10, distances from 100 upwards.
@@ -25,6 +33,51 @@ QByteArray expectedFile(qint32 count) {
     return bytes;
 }
 
+#ifdef Q_OS_WIN
+// An earlier export in folder that a save can only write in place, for as long as this lives: a reader holds it sharing
+// writing but not deleting.
+class InPlaceOnlyFile {
+public:
+    explicit InPlaceOnlyFile(const QString &folder) : m_path(folder + QStringLiteral("/data.csv")) {
+        createFile(m_path, earlierExport);
+        m_reader.emplace(m_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    }
+    Q_DISABLE_COPY_MOVE(InPlaceOnlyFile)
+
+    bool ready() const { return m_reader && m_reader->held(); }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::optional<HeldFile> m_reader;
+};
+#else
+// An earlier export in folder that a save can only write in place, for as long as this lives: its own folder refuses
+// new files, to a user that is not root.
+class InPlaceOnlyFile {
+public:
+    explicit InPlaceOnlyFile(const QString &folder)
+        : m_user(folder), m_folder(folder + QStringLiteral("/locked")), m_path(m_folder + QStringLiteral("/data.csv")) {
+        if (!m_user.active() || !QDir().mkdir(m_folder))
+            return;
+        createFile(m_path, earlierExport);
+        m_ready = chmod(QFile::encodeName(m_folder).constData(), 0555) == 0;
+    }
+    // Lets the temporary folder be removed again by a user that is not root.
+    ~InPlaceOnlyFile() { chmod(QFile::encodeName(m_folder).constData(), 0755); }
+    Q_DISABLE_COPY_MOVE(InPlaceOnlyFile)
+
+    bool ready() const { return m_ready; }
+    QString path() const { return m_path; }
+
+private:
+    UnprivilegedUser m_user;
+    QString m_folder;
+    QString m_path;
+    bool m_ready = false;
+};
+#endif
+
 } // namespace
 
 // A save on a thread of its own: what it writes while the recording goes on, and how it stops.
@@ -35,6 +88,8 @@ private slots:
     void writesTheSamplesOfItsStartWhileRecordingGoesOn();
     void stopsAndLeavesTheTargetAsItWas_data();
     void stopsAndLeavesTheTargetAsItWas();
+    void writingInPlaceIsAsked_data();
+    void writingInPlaceIsAsked();
 };
 
 void TestExportJob::writesTheSamplesOfItsStartWhileRecordingGoesOn() {
@@ -101,6 +156,40 @@ void TestExportJob::stopsAndLeavesTheTargetAsItWas() {
     QCOMPARE(job.result().message, QString());
     QCOMPARE(contents(path), targetExists ? earlierExport : QByteArray());
     QCOMPARE(entries(dir.path()), targetExists ? QStringList{QStringLiteral("data.csv")} : QStringList());
+}
+
+void TestExportJob::writingInPlaceIsAsked_data() {
+    QTest::addColumn<bool>("answerer");
+
+    QTest::newRow("nobody to ask: no, at once") << false;
+    QTest::newRow("asked and answered yes") << true;
+}
+
+void TestExportJob::writingInPlaceIsAsked() {
+    QFETCH(bool, answerer);
+
+    QTemporaryDir dir;
+    RecordingState state;
+    record(state, 3);
+    ExportResult result;
+    QByteArray written;
+    {
+        const InPlaceOnlyFile target(dir.path());
+        if (!target.ready())
+            QSKIP("the file cannot be made one that is written only in place");
+        ExportJob job(target.path(), exampleStart, exampleEnd, state.snapshot());
+        if (answerer)
+            connect(&job, &FileJob::questionAsked, &job, [&job] { job.answer(true); });
+        QSignalSpy finished(&job, &ExportJob::finished);
+        job.start();
+        QTRY_COMPARE(finished.size(), 1);
+        result = job.result();
+        written = contents(target.path());
+    }
+    QCOMPARE(result.ok(), answerer);
+    QCOMPARE(result.cancelled, !answerer);
+    QVERIFY(!result.targetChanged);
+    QCOMPARE(written, answerer ? expectedFile(3) : earlierExport);
 }
 
 QTEST_GUILESS_MAIN(TestExportJob)

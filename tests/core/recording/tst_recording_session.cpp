@@ -69,6 +69,7 @@ private slots:
     void commandsInSequence_data();
     void commandsInSequence();
     void openedFileBecomesTheRecording();
+    void partsFollowOneAnotherWithoutAGap();
 };
 
 void RecordingSessionTest::pollKeepsTheFramesThePeriodAllows_data() {
@@ -245,6 +246,46 @@ void RecordingSessionTest::openedFileBecomesTheRecording() {
     QCOMPARE(view.T1, 4);
     QVERIFY(view.unsaved);
     QCOMPARE(engine.recovery(), QList<qint32>{4});
+}
+
+// Parts of two rows, ended by rows, by a command and by the sample limit: each frame in exactly one part, in order, and
+// each part's start line the moment its first sample came.
+void RecordingSessionTest::partsFollowOneAnotherWithoutAGap() {
+    QTemporaryDir folder;
+    auto port = std::make_shared<ByteFeed>();
+    // Frames a millisecond apart at a millisecond's period: every one is taken, however the polls fall.
+    RecordingSession session({.recoveryFolder = folder.path(),
+                              .periodMs = 1,
+                              .startLine = RecordingSession::Setup::StartLine::FirstSample,
+                              .recoveryPrefix = QStringLiteral(".part-")});
+    session.attachSource(port);
+    QList<Samples> parts;
+    QObject here;
+    QObject::connect(
+        &session, &RecordingSession::partEnded, &here, [&](const RecordingSession::SaveInput &part, qint64) {
+            Samples samples;
+            for (qint32 k = 1; k <= part.samples.count; ++k)
+                samples.append({part.samples.block->times(k, 1)[0], part.samples.block->distances(k, 1)[0]});
+            parts.append(samples);
+        });
+    session.setPartRows(2);
+    session.setSampleLimit(6);
+    bool limitReached = false;
+    QObject::connect(&session, &RecordingSession::limitReached, &here, [&] { limitReached = true; });
+    session.start();
+    port->put(frame(101, 1000) + frame(102, 1001) + frame(103, 1002));
+    session.pollForTesting();
+    session.nextPart();
+    port->put(frame(104, 1003) + frame(105, 1004) + frame(106, 1005) + frame(107, 1006));
+    QTRY_VERIFY(limitReached);
+    QTRY_COMPARE(parts.size(), 4);
+    QCOMPARE(parts,
+             (QList<Samples>{{{1000, 101}, {1001, 102}}, {{1002, 103}}, {{1003, 104}, {1004, 105}}, {{1005, 106}}}));
+    QVERIFY(!session.isRecording());
+    QCOMPARE(session.view().T1, 0);
+    // Each part's recovery file stays until its save has ended.
+    QTest::qWait(300);
+    QCOMPARE(recoveryFiles(folder.path(), QStringLiteral(".part-")).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(RecordingSessionTest)
