@@ -16,9 +16,9 @@
 // seen a sample published may read the summaries up to it.
 class SampleSummaries {
 public:
-    // 1024 samples a block keep the summaries at an eighth of a byte per sample (1.2 MB for a full store) while the
-    // samples read one by one at a range's ends stay a few thousand; the groups' sums stay within 128 bits of time
-    // squares before they are merged.
+    // 1024 samples a block keep the summaries at an eighth of a byte per sample (1.2 MB for a full store) while
+    // the samples read one by one at a range's ends stay a few thousand; 64 blocks a group bring a full store's ten
+    // thousand blocks down to some 150 groups, so that a long range merges a few hundred sums, not thousands.
     static constexpr qint32 blockSize = 1024;
     static constexpr qint32 groupSize = 64;
 
