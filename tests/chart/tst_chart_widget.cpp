@@ -31,6 +31,8 @@ private slots:
     void rightClickSwitchesTheAxisAndGesturesGoOn();
     void readoutNamesTheSampleUnderThePointer_data();
     void readoutNamesTheSampleUnderThePointer();
+    void readoutNamesTheNearestSampleAnywhereOverThePlot_data();
+    void readoutNamesTheNearestSampleAnywhereOverThePlot();
     void cursorNamesItsSampleAtAnyZoom_data();
     void cursorNamesItsSampleAtAnyZoom();
 };
@@ -477,6 +479,47 @@ void ChartWidgetTest::readoutNamesTheSampleUnderThePointer() {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     QVERIFY(!readout->isVisible());
+}
+
+void ChartWidgetTest::readoutNamesTheNearestSampleAnywhereOverThePlot_data() {
+    QTest::addColumn<int>("panned");
+    QTest::addColumn<Qt::Edge>("where");
+    QTest::addColumn<QString>("sample");
+
+    QTest::newRow("the plot's first column") << 0 << Qt::LeftEdge << QStringLiteral("sample 1");
+    QTest::newRow("the plot's last column") << 0 << Qt::RightEdge << QStringLiteral("sample 1,001");
+    QTest::newRow("a view dragged past the last sample") << 400 << Qt::TopEdge << QStringLiteral("sample 1,001");
+}
+
+// Over every column of the plot the readout names a sample, also where none lies in view.
+void ChartWidgetTest::readoutNamesTheNearestSampleAnywhereOverThePlot() {
+    QFETCH(int, panned);
+    QFETCH(Qt::Edge, where);
+    QFETCH(QString, sample);
+    ChartWidget chart;
+    RecordingState state;
+    recordSteadily(chart.addLineSeries(), state, 1001);
+    showChart(chart);
+    const QPoint middle = chart.transform().plotRect().center();
+    // A right click that does not move opens the menu instead.
+    if (panned != 0) {
+        QTest::mousePress(&chart, Qt::RightButton, {}, middle);
+        QTest::mouseMove(&chart, middle - QPoint(panned, 0));
+        QTest::mouseRelease(&chart, Qt::RightButton, {}, middle - QPoint(panned, 0));
+    }
+
+    const QRect plot = chart.transform().plotRect();
+    const QPoint pointer(where == Qt::LeftEdge    ? plot.left()
+                         : where == Qt::RightEdge ? plot.right()
+                                                  : middle.x(),
+                         middle.y());
+    for (const QPoint to : {plot.center() + QPoint(7, 7), pointer}) {
+        QCursor::setPos(chart.mapToGlobal(to));
+        QTest::mouseMove(&chart, to);
+    }
+    auto *readout = chart.findChild<QLabel *>(QStringLiteral("CursorReadout"));
+    QTRY_COMPARE(readout->text().section(QLatin1Char('\n'), 0, 0), sample);
+    QVERIFY(readout->isVisible());
 }
 
 void ChartWidgetTest::cursorNamesItsSampleAtAnyZoom_data() {
