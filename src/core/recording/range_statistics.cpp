@@ -5,14 +5,15 @@
 RangeStatistics rangeStatistics(const SampleBlock &block, qint32 first, qint32 last) {
     const SampleSums s = block.sums(first, last);
     const qint64 n = s.count;
-    RangeStatistics statistics{.first = first,
-                               .last = last,
-                               .count = n,
-                               .minimum = s.minimum,
-                               .minimumSample = s.minimumSample,
-                               .maximum = s.maximum,
-                               .maximumSample = s.maximumSample,
-                               .mean = double(s.distances) / double(n)};
+    RangeStatistics statistics;
+    statistics.first = first;
+    statistics.last = last;
+    statistics.count = n;
+    statistics.minimum = s.minimum;
+    statistics.minimumSample = s.minimumSample;
+    statistics.maximum = s.maximum;
+    statistics.maximumSample = s.maximumSample;
+    statistics.mean = double(s.distances) / double(n);
     if (n > 1) {
         // n² times the variance's numerator over n: n Σy² - (Σy)², whole and at most 109 bits for any store.
         const Int128 spread = n * s.distanceSquares - Int128(s.distances) * s.distances;
