@@ -30,6 +30,10 @@ TForm1 *Form1 = nullptr;
 void connectWindows(TForm1 &main, TForm2 &chart) {
     QObject::connect(&chart, &TForm2::fileDropped, &main,
                      [&main](const QString &path) { runGuarded([&] { main.openDataFile(path); }); });
+    QObject::connect(&chart, &TForm2::rangeSaveAsked, &main,
+                     [&main](const SampleSnapshot &range, const ClockTime &start) {
+                         runGuarded([&] { main.saveRange(range, start); });
+                     });
     QObject::connect(&main, &TForm1::recordingShown, &chart,
                      [&chart](const RecordingView &view) { runGuarded([&] { chart.showRecording(view); }); });
 }
@@ -280,6 +284,10 @@ void TForm1::MenuItem12Click() {
 
 void TForm1::openDataFile(const QString &path) {
     m_flows->open(path);
+}
+
+void TForm1::saveRange(const SampleSnapshot &range, const ClockTime &start) {
+    m_flows->saveRange(range, start);
 }
 
 void TForm1::TrackBar1Change() {

@@ -41,6 +41,8 @@ public:
     // Opens a saved measurement file as the recording, as the menu command does, with `path` chosen already (a file
     // dropped onto a window).
     void openDataFile(const QString &path);
+    // Saves samples of a recording as a file of their own, as "Save range" in the chart window asks.
+    void saveRange(const SampleSnapshot &range, const ClockTime &start);
 
 signals:
     // The recording as it is now, at most once per refresh of the screen: for the chart window.
@@ -103,5 +105,5 @@ extern TForm1 *Form1;
 class TForm2;
 
 // What the windows tell each other once they all exist: the chart window shows the recording, and the main window
-// opens a file dropped onto the chart window.
+// opens a file dropped onto the chart window and saves the range of samples it asks for.
 void connectWindows(TForm1 &main, TForm2 &chart);

@@ -138,6 +138,7 @@ private:
 } // namespace
 
 void ChartSeries::Clear() {
+    ++m_clearCount;
     m_count = 0;
     m_stretches.clear();
     m_ownX.clear();
@@ -285,6 +286,27 @@ std::optional<qsizetype> ChartSeries::nearestStored(double x, XAxis axis) const 
         }
     }
     return nearest;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> ChartSeries::storedWithin(double xMin, double xMax, XAxis axis) const {
+    std::optional<std::pair<qsizetype, qsizetype>> within;
+    for (const Stretch &s : m_stretches) {
+        if (!s.shared)
+            continue;
+        const SharedPoints &points = *s.shared;
+        const auto xAt = [&](qsizetype j) {
+            return axis == XAxis::SampleNumber ? points.x(j) : points.deviceSeconds(j);
+        };
+        const qsizetype first = partitionPoint(0, points.count(), [&](qsizetype j) { return xAt(j) < xMin; });
+        const qsizetype end = partitionPoint(first, points.count(), [&](qsizetype j) { return xAt(j) <= xMax; });
+        if (first == end)
+            continue;
+        if (!within)
+            within = std::pair{s.begin + first, s.begin + end - 1};
+        else
+            within->second = s.begin + end - 1;
+    }
+    return within;
 }
 
 void ChartSeries::forEachRun(XAxis axis, const std::function<void(qsizetype, qsizetype, bool)> &visit) const {

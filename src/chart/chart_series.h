@@ -89,6 +89,13 @@ public:
     // points. O(log n) for each stretch of stored points, of which a recording makes one.
     std::optional<qsizetype> nearestStored(double x, XAxis axis) const;
 
+    // The first and last stored point whose x on the axis lies in [xMin, xMax]; none when no stored point does.
+    // O(log n) for each stretch of stored points.
+    std::optional<std::pair<qsizetype, qsizetype>> storedWithin(double xMin, double xMax, XAxis axis) const;
+
+    // How often the series was cleared: an index kept from before a Clear names another point, or none.
+    quint64 clearCount() const { return m_clearCount; }
+
     // The indices of the points that begin after a gap, ascending.
     const std::vector<qsizetype> &gapStarts() const { return m_gapStarts; }
 
@@ -137,6 +144,7 @@ private:
     void storeReference(double x, const std::shared_ptr<const SampleBlock> &block, qint32 sample);
 
     ChangeHandler m_changed;
+    quint64 m_clearCount = 0;
     qsizetype m_count = 0;
     std::vector<Stretch> m_stretches;
     ChunkedArray<double> m_ownX;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,25 @@ template <typename Text> int widestLabel(const AxisTicks &ticks, TickLabelCache 
 }
 
 // The radius of the ring round the sample the readout names.
-constexpr int cursorRadius = 4;
+constexpr int pointedRadius = 4;
+// A press this close to a cursor's line takes the cursor along instead of beginning a zoom.
+constexpr int cursorReach = 3;
+
+QColor cursorColor(ChartWidget::CursorName name) {
+    return name == ChartWidget::CursorName::A ? QColor(0, 140, 0) : QColor(200, 0, 200);
+}
+
+QString cursorLetter(ChartWidget::CursorName name) {
+    return name == ChartWidget::CursorName::A ? QStringLiteral("A") : QStringLiteral("B");
+}
 
 } // namespace
 
 ChartWidget::ChartWidget(QWidget *parent)
-    : QWidget(parent), m_axisMenu(new QMenu(this)), m_sampleNumberAxis(new QAction(m_axisMenu)),
-      m_deviceTimeAxis(new QAction(m_axisMenu)), m_readout(new CursorReadout(this)) {
+    : QWidget(parent), m_contextMenu(new QMenu(this)), m_placeA(new QAction(m_contextMenu)),
+      m_placeB(new QAction(m_contextMenu)), m_removeCursors(new QAction(this)),
+      m_sampleNumberAxis(new QAction(m_contextMenu)), m_deviceTimeAxis(new QAction(m_contextMenu)),
+      m_readout(new CursorReadout(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     m_dataRepaint.setSingleShot(true);
@@ -76,16 +89,33 @@ ChartWidget::ChartWidget(QWidget *parent)
         update();
     });
 
-    m_axisMenu->setObjectName(QStringLiteral("XAxisMenu"));
+    m_contextMenu->setObjectName(QStringLiteral("XAxisMenu"));
+    m_placeA->setObjectName(QStringLiteral("PlaceCursorA"));
+    m_placeA->setText(QStringLiteral("Set cursor &A here\tClick"));
+    m_placeB->setObjectName(QStringLiteral("PlaceCursorB"));
+    m_placeB->setText(QStringLiteral("Set cursor &B here\tShift+Click"));
+    m_removeCursors->setObjectName(QStringLiteral("RemoveCursors"));
+    m_removeCursors->setText(QStringLiteral("&Remove cursors"));
+    // Wherever the window's focus is, as long as the chart is in the active window.
+    m_removeCursors->setShortcut(Qt::Key_Escape);
+    m_removeCursors->setShortcutContext(Qt::WindowShortcut);
+    m_removeCursors->setEnabled(false);
+    addAction(m_removeCursors);
+    m_contextMenu->addActions({m_placeA, m_placeB, m_removeCursors});
+    m_contextMenu->addSeparator();
+    connect(m_placeA, &QAction::triggered, this, [this] { placeCursorAt(CursorName::A, m_menuAt.x()); });
+    connect(m_placeB, &QAction::triggered, this, [this] { placeCursorAt(CursorName::B, m_menuAt.x()); });
+    connect(m_removeCursors, &QAction::triggered, this, &ChartWidget::removeCursors);
+
     m_sampleNumberAxis->setObjectName(QStringLiteral("SampleNumberAxis"));
     m_sampleNumberAxis->setText(QStringLiteral("x axis: &sample number"));
     m_deviceTimeAxis->setObjectName(QStringLiteral("DeviceTimeAxis"));
     m_deviceTimeAxis->setText(QStringLiteral("x axis: &device time since the first sample"));
-    auto *choice = new QActionGroup(m_axisMenu);
+    auto *choice = new QActionGroup(m_contextMenu);
     for (QAction *action : {m_sampleNumberAxis, m_deviceTimeAxis}) {
         action->setCheckable(true);
         choice->addAction(action);
-        m_axisMenu->addAction(action);
+        m_contextMenu->addAction(action);
     }
     m_sampleNumberAxis->setChecked(true);
     connect(m_sampleNumberAxis, &QAction::triggered, this, [this] { setXAxis(XAxis::SampleNumber); });
@@ -135,6 +165,7 @@ ChartRange ChartWidget::viewRange() const {
 }
 
 void ChartWidget::dataChanged() {
+    dropClearedCursors();
     if (m_dataRepaint.isActive())
         return;
     const qint64 waitMs = m_paintNs * dataRepaintPerPaint / 1'000'000;
@@ -145,6 +176,7 @@ void ChartWidget::resetZoom() {
     m_view.reset();
     followPointer();
     update();
+    emit viewChanged();
 }
 
 void ChartWidget::setXAxis(XAxis axis) {
@@ -173,6 +205,7 @@ void ChartWidget::setXAxis(XAxis axis) {
     (axis == XAxis::SampleNumber ? m_sampleNumberAxis : m_deviceTimeAxis)->setChecked(true);
     followPointer();
     update();
+    emit viewChanged();
 }
 
 void ChartWidget::setTopMargin(int pixels) {
@@ -196,7 +229,8 @@ QString ChartWidget::xTickLabel(double value, const AxisTicks &ticks) const {
 ChartWidget::Layout ChartWidget::layout() const {
     const QFontMetrics metrics = fontMetrics();
     const ChartRange view = viewRange();
-    const int top = std::max(metrics.height() / 2 + 1, m_topMargin);
+    // The top tick label reaches half a line above the plot, which stays below what the owner lays over the chart.
+    const int top = m_topMargin + metrics.height() / 2 + 1;
     const int bottom = 1 + tickLength + metrics.height();
     const int plotHeight = std::max(0, height() - top - bottom);
     AxisTicks yTicks = niceTicks(view.yMin, view.yMax, std::max(2, plotHeight / pixelsPerYTick));
@@ -246,7 +280,8 @@ void ChartWidget::paint(const QRegion &region) {
         painter.setClipRect(plot);
         for (const auto &series : m_series)
             series->draw(painter, current.transform, m_xAxis);
-        drawCursor(painter, current.transform);
+        drawCursors(painter, current.transform);
+        drawPointed(painter, current.transform);
         painter.restore();
     }
     if (m_drag == Drag::Zoom) {
@@ -302,7 +337,12 @@ void ChartWidget::drawAxes(QPainter &painter, const Layout &layout) const {
 
 void ChartWidget::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton) {
-        m_drag = Drag::Zoom;
+        m_cursorsBeforeClick = m_cursors;
+        const std::optional<CursorName> grabbed =
+            event->modifiers() & Qt::ShiftModifier ? std::nullopt : cursorNearColumn(event->position().toPoint().x());
+        m_drag = grabbed ? Drag::Cursor : Drag::Zoom;
+        if (grabbed)
+            m_draggedCursor = *grabbed;
     } else if (event->button() == Qt::RightButton) {
         const ChartTransform t = transform();
         m_drag = Drag::Pan;
@@ -323,6 +363,8 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event) {
     m_pointer = m_dragPosition;
     if (m_drag == Drag::Zoom) {
         update();
+    } else if (m_drag == Drag::Cursor) {
+        placeCursorAt(m_draggedCursor, m_dragPosition.x());
     } else if (m_drag == Drag::Pan) {
         const QPoint moved = m_dragPosition - m_dragOrigin;
         m_panMoved = m_panMoved || std::max(std::abs(moved.x()), std::abs(moved.y())) >= minZoomPixels;
@@ -335,17 +377,25 @@ void ChartWidget::mouseMoveEvent(QMouseEvent *event) {
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent *event) {
     m_dragPosition = event->position().toPoint();
+    const QPoint moved = m_dragPosition - m_dragOrigin;
+    const bool click = std::max(std::abs(moved.x()), std::abs(moved.y())) < minZoomPixels;
     if (m_drag == Drag::Zoom && event->button() == Qt::LeftButton) {
         m_drag = Drag::None;
-        finishZoom();
+        if (click && transform().plotRect().contains(m_dragOrigin))
+            placeCursorAt(event->modifiers() & Qt::ShiftModifier ? CursorName::B : CursorName::A, m_dragOrigin.x());
+        else
+            finishZoom();
         followPointer();
         update();
+    } else if (m_drag == Drag::Cursor && event->button() == Qt::LeftButton) {
+        m_drag = Drag::None;
+        followPointer();
     } else if (m_drag == Drag::Pan && event->button() == Qt::RightButton) {
         m_drag = Drag::None;
         if (m_panMoved)
             pan(m_dragPosition);
         else
-            m_axisMenu->popup(event->globalPosition().toPoint());
+            openContextMenu(m_dragOrigin, event->globalPosition().toPoint());
         followPointer();
     }
 }
@@ -362,6 +412,7 @@ void ChartWidget::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     m_drag = Drag::None;
+    setCursors(m_cursorsBeforeClick);
     resetZoom();
 }
 
@@ -378,8 +429,10 @@ void ChartWidget::finishZoom() {
     widenTo(zoomed.xMin, zoomed.xMax, smallestXSpan(m_xAxis));
     const double yMagnitude = std::max(std::abs(zoomed.yMin), std::abs(zoomed.yMax));
     widenTo(zoomed.yMin, zoomed.yMax, std::max(smallestYSpan, smallestRelativeYSpan * yMagnitude));
-    if (std::isfinite(zoomed.xMax - zoomed.xMin) && std::isfinite(zoomed.yMax - zoomed.yMin))
+    if (std::isfinite(zoomed.xMax - zoomed.xMin) && std::isfinite(zoomed.yMax - zoomed.yMin)) {
         m_view = zoomed;
+        emit viewChanged();
+    }
 }
 
 // Moves the view so that the data under the point where the drag began follows the mouse. The scale stays the one
@@ -394,36 +447,43 @@ void ChartWidget::pan(QPoint to) {
     const double dy = moved.y() / m_panYScale;
     m_view = ChartRange{m_panOrigin.xMin - dx, m_panOrigin.xMax - dx, m_panOrigin.yMin + dy, m_panOrigin.yMax + dy};
     update();
+    emit viewChanged();
 }
 
-// The stored point nearest to the pointer's column, among all series: found by x alone, so that each series costs
-// O(log n) whatever it holds.
-void ChartWidget::followPointer() {
-    // Nothing to find, nothing shown to take back: new data arriving while the pointer is elsewhere cost no layout.
-    if (!m_pointer && !m_cursor)
-        return;
-    std::optional<Cursor> cursor;
+std::optional<ChartWidget::StoredPoint> ChartWidget::storedNearColumn(double column) const {
     const ChartTransform t = transform();
-    if (m_pointer && m_drag == Drag::None && t.plotRect().contains(*m_pointer) && std::isfinite(t.xScale())) {
-        const double x = t.xAt(m_pointer->x());
-        double nearestColumns = std::numeric_limits<double>::infinity();
-        for (const auto &series : m_series) {
-            const std::optional<qsizetype> index = series->nearestStored(x, m_xAxis);
-            if (!index)
-                continue;
-            const double column = t.column(series->xOn(m_xAxis, *index));
-            const double columns = std::abs(column - m_pointer->x());
-            if (columns < nearestColumns && column >= t.plotRect().left() && column <= t.plotRect().right()) {
-                nearestColumns = columns;
-                cursor = Cursor{series.get(), *index};
-            }
+    if (!std::isfinite(t.xScale()) || !(t.xScale() > 0))
+        return std::nullopt;
+    // Found by x alone, so that each series costs O(log n) whatever it holds.
+    const double x = t.xAt(column);
+    std::optional<StoredPoint> nearest;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const auto &series : m_series) {
+        const std::optional<qsizetype> index = series->nearestStored(x, m_xAxis);
+        if (!index)
+            continue;
+        const double distance = std::abs(series->xOn(m_xAxis, *index) - x);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = StoredPoint{series.get(), *index};
         }
     }
-    const bool moved = cursor.has_value() != m_cursor.has_value() ||
-                       (cursor && (cursor->series != m_cursor->series || cursor->index != m_cursor->index));
-    m_cursor = cursor;
-    if (cursor) {
-        const ChartSeries::StoredSample stored = *cursor->series->storedSample(cursor->index);
+    return nearest;
+}
+
+// The readout names the nearest stored point even where it lies outside the view, or the view inside a gap: the
+// pointer is over the plot, and the sample there is the one the data have.
+void ChartWidget::followPointer() {
+    // Nothing to find, nothing shown to take back: new data arriving while the pointer is elsewhere cost no layout.
+    if (!m_pointer && !m_pointed)
+        return;
+    std::optional<StoredPoint> pointed;
+    if (m_pointer && (m_drag == Drag::None || m_drag == Drag::Cursor) && transform().plotRect().contains(*m_pointer))
+        pointed = storedNearColumn(m_pointer->x());
+    const bool moved = pointed != m_pointed;
+    m_pointed = pointed;
+    if (pointed) {
+        const ChartSeries::StoredSample stored = *pointed->series->storedSample(pointed->index);
         m_readout->showSample(*stored.block, stored.sample, *m_pointer);
     } else {
         m_readout->hide();
@@ -432,12 +492,114 @@ void ChartWidget::followPointer() {
         update();
 }
 
-void ChartWidget::drawCursor(QPainter &painter, const ChartTransform &transform) const {
-    if (!m_cursor || m_cursor->index >= m_cursor->series->count() || !m_cursor->series->storedSample(m_cursor->index))
+void ChartWidget::drawPointed(QPainter &painter, const ChartTransform &transform) const {
+    if (!m_pointed || m_pointed->index >= m_pointed->series->count() ||
+        !m_pointed->series->storedSample(m_pointed->index))
         return;
-    const QPointF at(transform.column(m_cursor->series->xOn(m_xAxis, m_cursor->index)),
-                     transform.row(m_cursor->series->y(m_cursor->index)));
+    const QPointF at(transform.column(m_pointed->series->xOn(m_xAxis, m_pointed->index)),
+                     transform.row(m_pointed->series->y(m_pointed->index)));
     painter.setPen(QPen(palette().windowText().color(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(at, cursorRadius, cursorRadius);
+    painter.drawEllipse(at, pointedRadius, pointedRadius);
+}
+
+std::optional<ChartWidget::StoredPoint> ChartWidget::placedCursor(CursorName name) const {
+    const std::optional<PlacedCursor> &placed = m_cursors[std::size_t(name)];
+    if (!placed)
+        return std::nullopt;
+    return placed->point;
+}
+
+void ChartWidget::placeCursor(CursorName name, std::optional<StoredPoint> point) {
+    Cursors cursors = m_cursors;
+    cursors[std::size_t(name)] =
+        point ? std::optional<PlacedCursor>(PlacedCursor{*point, point->series->clearCount()}) : std::nullopt;
+    setCursors(cursors);
+}
+
+void ChartWidget::removeCursors() {
+    setCursors({});
+}
+
+void ChartWidget::placeCursorAt(CursorName name, int column) {
+    if (const std::optional<StoredPoint> point = storedNearColumn(column))
+        placeCursor(name, point);
+}
+
+void ChartWidget::setCursors(const Cursors &cursors) {
+    const auto same = [](const std::optional<PlacedCursor> &a, const std::optional<PlacedCursor> &b) {
+        return a.has_value() == b.has_value() && (!a || (a->point == b->point && a->clearCount == b->clearCount));
+    };
+    if (same(cursors[0], m_cursors[0]) && same(cursors[1], m_cursors[1]))
+        return;
+    m_cursors = cursors;
+    m_removeCursors->setEnabled(m_cursors[0] || m_cursors[1]);
+    update();
+    emit cursorsChanged();
+}
+
+void ChartWidget::dropClearedCursors() {
+    Cursors cursors = m_cursors;
+    for (std::optional<PlacedCursor> &cursor : cursors) {
+        if (cursor && cursor->clearCount != cursor->point.series->clearCount())
+            cursor.reset();
+    }
+    setCursors(cursors);
+}
+
+std::optional<ChartWidget::CursorName> ChartWidget::cursorNearColumn(int column) const {
+    const ChartTransform t = transform();
+    std::optional<CursorName> nearest;
+    double nearestColumns = cursorReach + 1;
+    for (const CursorName name : {CursorName::A, CursorName::B}) {
+        const std::optional<StoredPoint> point = placedCursor(name);
+        if (!point)
+            continue;
+        const double columns = std::abs(t.column(point->series->xOn(m_xAxis, point->index)) - column);
+        if (columns < nearestColumns) {
+            nearestColumns = columns;
+            nearest = name;
+        }
+    }
+    return nearest;
+}
+
+// A line across the plot in the cursor's colour, with its letter at the top; a cursor outside the view shows its
+// letter at the edge it lies beyond, with an arrow to it.
+void ChartWidget::drawCursors(QPainter &painter, const ChartTransform &transform) const {
+    const QRect &plot = transform.plotRect();
+    const QFontMetrics metrics = fontMetrics();
+    for (const CursorName name : {CursorName::A, CursorName::B}) {
+        const std::optional<StoredPoint> point = placedCursor(name);
+        if (!point)
+            continue;
+        const double column = transform.column(point->series->xOn(m_xAxis, point->index));
+        const QColor color = cursorColor(name);
+        QString label = cursorLetter(name);
+        int labelLeft = 0;
+        if (column < plot.left()) {
+            label = QStringLiteral("\u25c0 ") % label;
+            labelLeft = plot.left() + 2;
+        } else if (column > plot.right()) {
+            label = label % QStringLiteral(" \u25b6");
+            labelLeft = plot.right() - 2 - metrics.horizontalAdvance(label);
+        } else {
+            drawHairline(painter, QRect(int(column), plot.top(), 1, plot.height()), color);
+            labelLeft = int(column) + 3;
+        }
+        // The letters of both cursors at one spot would hide each other: B's sits a line lower.
+        const int labelTop = plot.top() + 2 + (name == CursorName::B ? metrics.height() : 0);
+        const QRect box(labelLeft - 1, labelTop, metrics.horizontalAdvance(label) + 2, metrics.height());
+        painter.fillRect(box, Qt::white);
+        painter.setPen(color);
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
+}
+
+void ChartWidget::openContextMenu(QPoint at, QPoint globalAt) {
+    m_menuAt = at;
+    const bool onStored = transform().plotRect().contains(at) && storedNearColumn(at.x()).has_value();
+    m_placeA->setEnabled(onStored);
+    m_placeB->setEnabled(onStored);
+    m_contextMenu->popup(globalAt);
 }

@@ -47,7 +47,7 @@ void IntegrityLineTest::tellsGapsRestartsAndRejectedReads() {
 
     // 60 frames in 1.09 s of the device clock: the missed ones lower the rate.
     QTRY_COMPARE(line->text(), QStringLiteral("60 samples · 54.1 frames/s · 1 gap (50 frames missed, longest "
-                                              "0.51 s) · 1 restart · 0 device losses · 1 rejected read"));
+                                              "510 ms) · 1 restart · 0 device losses · 1 rejected read"));
     // The device-time axis adds the segments up, with a step for the restart.
     QCOMPARE(Form2->Chart1LineSeries1->xOn(XAxis::DeviceTime, Form2->Chart1LineSeries1->count() - 1), 1.09);
 

@@ -31,6 +31,10 @@ private slots:
     void rightClickSwitchesTheAxisAndGesturesGoOn();
     void readoutNamesTheSampleUnderThePointer_data();
     void readoutNamesTheSampleUnderThePointer();
+    void readoutNamesTheNearestSampleAnywhereOverThePlot_data();
+    void readoutNamesTheNearestSampleAnywhereOverThePlot();
+    void cursorNamesItsSampleAtAnyZoom_data();
+    void cursorNamesItsSampleAtAnyZoom();
 };
 
 char *toString(const ChartRange &r) {
@@ -475,6 +479,110 @@ void ChartWidgetTest::readoutNamesTheSampleUnderThePointer() {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chart, &leave);
     QVERIFY(!readout->isVisible());
+}
+
+void ChartWidgetTest::readoutNamesTheNearestSampleAnywhereOverThePlot_data() {
+    QTest::addColumn<int>("panned");
+    QTest::addColumn<Qt::Edge>("where");
+    QTest::addColumn<QString>("sample");
+
+    QTest::newRow("the plot's first column") << 0 << Qt::LeftEdge << QStringLiteral("sample 1");
+    QTest::newRow("the plot's last column") << 0 << Qt::RightEdge << QStringLiteral("sample 1,001");
+    QTest::newRow("a view dragged past the last sample") << 400 << Qt::TopEdge << QStringLiteral("sample 1,001");
+}
+
+// Over every column of the plot the readout names a sample, also where none lies in view.
+void ChartWidgetTest::readoutNamesTheNearestSampleAnywhereOverThePlot() {
+    QFETCH(int, panned);
+    QFETCH(Qt::Edge, where);
+    QFETCH(QString, sample);
+    ChartWidget chart;
+    RecordingState state;
+    recordSteadily(chart.addLineSeries(), state, 1001);
+    showChart(chart);
+    const QPoint middle = chart.transform().plotRect().center();
+    // A right click that does not move opens the menu instead.
+    if (panned != 0) {
+        QTest::mousePress(&chart, Qt::RightButton, {}, middle);
+        QTest::mouseMove(&chart, middle - QPoint(panned, 0));
+        QTest::mouseRelease(&chart, Qt::RightButton, {}, middle - QPoint(panned, 0));
+    }
+
+    const QRect plot = chart.transform().plotRect();
+    const QPoint pointer(where == Qt::LeftEdge    ? plot.left()
+                         : where == Qt::RightEdge ? plot.right()
+                                                  : middle.x(),
+                         middle.y());
+    for (const QPoint to : {plot.center() + QPoint(7, 7), pointer}) {
+        QCursor::setPos(chart.mapToGlobal(to));
+        QTest::mouseMove(&chart, to);
+    }
+    auto *readout = chart.findChild<QLabel *>(QStringLiteral("CursorReadout"));
+    QTRY_COMPARE(readout->text().section(QLatin1Char('\n'), 0, 0), sample);
+    QVERIFY(readout->isVisible());
+}
+
+void ChartWidgetTest::cursorNamesItsSampleAtAnyZoom_data() {
+    readoutNamesTheSampleUnderThePointer_data();
+}
+
+// A click puts A on the sample under it and a Shift+click puts B there; zoomed ever closer around them, and on the
+// other axis, they name the same samples, and a click at a sample's column names that sample at every zoom.
+void ChartWidgetTest::cursorNamesItsSampleAtAnyZoom() {
+    QFETCH(XAxis, axis);
+    ChartWidget chart;
+    RecordingState state;
+    LineSeries *series = chart.addLineSeries();
+    recordSteadily(series, state, 100'001);
+    chart.setXAxis(axis);
+    showChart(chart);
+    // Sample k lies at x k - 1 on the sample-number axis, 10 ms a sample on the device-time axis.
+    const auto xOf = [](XAxis on, qint32 sample) {
+        return on == XAxis::SampleNumber ? sample - 1 : (sample - 1) / 100.0;
+    };
+    const auto sampleOf = [&](ChartWidget::CursorName name) {
+        const std::optional<ChartWidget::StoredPoint> point = chart.placedCursor(name);
+        return point ? point->series->storedSample(point->index)->sample : 0;
+    };
+    const auto clickAt = [&](qint32 sample, Qt::KeyboardModifiers modifiers) {
+        const ChartTransform t = chart.transform();
+        QTest::mouseClick(&chart, Qt::LeftButton, modifiers,
+                          QPoint(int(std::lround(t.column(xOf(axis, sample)))), t.plotRect().center().y()));
+    };
+    clickAt(30'001, {});
+    clickAt(70'001, Qt::ShiftModifier);
+    // A full view of 100,000 samples puts about 170 on a pixel: the nearest to the click's column.
+    const qint32 a = sampleOf(ChartWidget::CursorName::A);
+    const qint32 b = sampleOf(ChartWidget::CursorName::B);
+    QVERIFY2(std::abs(a - 30'001) < 200 && std::abs(b - 70'001) < 200,
+             qPrintable(QStringLiteral("%1 %2").arg(a).arg(b)));
+
+    // Ten times closer each time, so that each rectangle begins well away from the cursors' lines, where a press would
+    // take a cursor along.
+    for (const double halfSpan : {10'000.0, 1'000.0, 100.0, 20.0}) {
+        const ChartTransform t = chart.transform();
+        const QPoint from(int(t.column(xOf(axis, qint32(a - halfSpan)))), t.plotRect().top() + 2);
+        const QPoint to(int(t.column(xOf(axis, qint32(a + halfSpan)))), t.plotRect().bottom() - 2);
+        QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+        QVERIFY(chart.isZoomed());
+        QCOMPARE(sampleOf(ChartWidget::CursorName::A), a);
+        QCOMPARE(sampleOf(ChartWidget::CursorName::B), b);
+        // Once a sample is wider than a pixel, a click on its column names it.
+        if (halfSpan > 100)
+            continue;
+        const std::optional<ChartWidget::StoredPoint> placedB = chart.placedCursor(ChartWidget::CursorName::B);
+        clickAt(a, Qt::ShiftModifier);
+        QCOMPARE(sampleOf(ChartWidget::CursorName::B), a);
+        chart.placeCursor(ChartWidget::CursorName::B, placedB);
+    }
+    chart.setXAxis(axis == XAxis::SampleNumber ? XAxis::DeviceTime : XAxis::SampleNumber);
+    QCOMPARE(sampleOf(ChartWidget::CursorName::A), a);
+    QCOMPARE(sampleOf(ChartWidget::CursorName::B), b);
+
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    QVERIFY(!chart.placedCursor(ChartWidget::CursorName::A) && !chart.placedCursor(ChartWidget::CursorName::B));
 }
 
 QTEST_MAIN(ChartWidgetTest)

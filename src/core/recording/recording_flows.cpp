@@ -30,12 +30,30 @@ bool RecordingFlows::startSave() {
         return false;
     // The samples present now, held without a copy: the recording goes on meanwhile, Start and Clear included.
     const RecordingSession::SaveInput input = m_session.beginSave();
-    m_save = new ExportJob(path, input.start, input.end, input.samples, this);
+    m_saveIsRange = false;
+    startExport(path, input.start, input.end, input.samples);
+    return true;
+}
+
+void RecordingFlows::saveRange(const SampleSnapshot &range, const ClockTime &start) {
+    if (m_save) {
+        m_questions.showJob(*m_save);
+        return;
+    }
+    const QString path = m_questions.saveTarget();
+    if (path.isEmpty())
+        return;
+    m_saveIsRange = true;
+    startExport(path, start, ClockTime::now(), range);
+}
+
+void RecordingFlows::startExport(const QString &path, const ClockTime &start, const ClockTime &end,
+                                 const SampleSnapshot &samples) {
+    m_save = new ExportJob(path, start, end, samples, this);
     m_save->setStepHookForTesting(m_fileJobHook);
     m_questions.jobStarted(*m_save, RecordingQuestions::Job::Save);
     connect(m_save, &ExportJob::finished, this, [this] { m_guard([this] { saveEnded(); }); });
     m_save->start();
-    return true;
 }
 
 void RecordingFlows::saveEnded() {
@@ -44,7 +62,8 @@ void RecordingFlows::saveEnded() {
     job->deleteLater();
     m_questions.jobEnded(*job);
     const ExportResult result = job->result();
-    m_session.saveEnded(job->block().lock(), job->rows(), result.ok());
+    if (!m_saveIsRange)
+        m_session.saveEnded(job->block().lock(), job->rows(), result.ok());
     // Closing that waited for this save goes on after a success, and after a cancellation it asked for; a failure, or
     // a stop in the progress dialog, keeps the program open. A question of closing that is open settles it itself.
     const bool closingGoesOn =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock_time.h"
 #include "file_job.h"
 #include "recording_questions.h"
 #include "sample_block.h"
@@ -31,6 +32,10 @@ public:
 
     // Save: the running save's progress, or a new save of the samples shown.
     void save();
+    // Saves samples of a recording as a file of their own, rows numbered from 1 under the recording's start line, as
+    // a save does, or shows the running save's progress. The recording stays as it was: no more saved than before,
+    // and its recovery file goes on as before.
+    void saveRange(const SampleSnapshot &range, const ClockTime &start);
     // Opens the measurement file at `path` as the recording; an empty path asks for it. The recording stops first, and
     // samples that were never saved are saved or discarded.
     void open(const QString &path);
@@ -42,6 +47,7 @@ public:
 private:
     // Asks for the file and starts writing it; false when the user cancelled. The outcome arrives in saveEnded().
     bool startSave();
+    void startExport(const QString &path, const ClockTime &start, const ClockTime &end, const SampleSnapshot &samples);
     void saveEnded();
     // The one step of opening: the samples shown are saved or discarded first, then the file is read.
     void continueOpening();
@@ -60,6 +66,8 @@ private:
 
     // The save being written, and the file being read; null while none runs.
     ExportJob *m_save = nullptr;
+    // The save writes a range of samples, which leaves the recording unsaved as it was.
+    bool m_saveIsRange = false;
     MeasurementReadJob *m_open = nullptr;
 
     // Where opening a file stands: the path to open (empty: ask for it), whether the samples shown were discarded for

@@ -34,7 +34,7 @@ std::shared_ptr<SampleBlock> SampleBlock::create(qint32 capacity) {
 }
 
 SampleBlock::SampleBlock(qint32 capacity)
-    : m_capacity(capacity), m_times(zeroedColumn(capacity)), m_timeline(capacity) {
+    : m_capacity(capacity), m_summaries(capacity), m_times(zeroedColumn(capacity)), m_timeline(capacity) {
     try {
         m_distances = zeroedColumn(capacity);
     } catch (...) {
@@ -46,4 +46,10 @@ SampleBlock::SampleBlock(qint32 capacity)
 SampleBlock::~SampleBlock() {
     std::free(m_times);
     std::free(m_distances);
+}
+
+SampleSums SampleBlock::sums(qint32 first, qint32 last) const {
+    return m_summaries.sums(first, last, [this](qint32 sample) {
+        return SampleSummaries::Sample{elapsedMs(sample), m_distances[sample]};
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_timeline.h"
+#include "sample_summaries.h"
 
 #include <QtGlobal>
 
@@ -16,7 +17,7 @@
 // writes only through append(), which publishes the sample with it, so entries 1..published() never change again; a
 // new recording gets a new block instead of overwriting this one. Any thread that holds the block may therefore read
 // what was published (the export of a save, the recovery file's writer, the chart) while the recording goes on,
-// without a lock.
+// without a lock. Beside the samples, append() keeps their summaries, from which the statistics of any range come.
 class SampleBlock {
 public:
     // The size of the program's sample store: the samples one recording can hold.
@@ -43,6 +44,7 @@ public:
         m_times[next] = time;
         m_distances[next] = distance;
         m_timeline.take(m_times, next);
+        m_summaries.take(next, m_timeline.elapsedMs(m_times, next), distance);
         m_published.store(next, std::memory_order_release);
         return true;
     }
@@ -57,19 +59,29 @@ public:
     // DeviceTimeline); any thread that holds the block may ask, as for the columns.
     qint64 elapsedMs(qint32 sample) const { return m_timeline.elapsedMs(m_times, sample); }
 
+    // The exact sums of published samples first..last, from the summaries kept as they were stored: O(thousands) of
+    // steps whatever the range.
+    SampleSums sums(qint32 first, qint32 last) const;
+
 private:
     qint32 m_capacity;
+    // Before the columns: made first, it is given back by itself if making them fails.
+    SampleSummaries m_summaries;
     qint32 *m_times;
     qint32 *m_distances;
     DeviceTimeline m_timeline;
     std::atomic<qint32> m_published{0};
 };
 
-// Samples 1..count of a block, held so that they stay readable whatever the recording does meanwhile.
+// Samples first..first+count-1 of a block, held so that they stay readable whatever the recording does meanwhile. A
+// recording's samples begin with the first; a range of them, anywhere.
 struct SampleSnapshot {
     std::shared_ptr<const SampleBlock> block;
     qint32 count = 0;
+    qint32 first = 1;
 
-    std::span<const qint32> times() const { return block ? block->times(1, count) : std::span<const qint32>(); }
-    std::span<const qint32> distances() const { return block ? block->distances(1, count) : std::span<const qint32>(); }
+    std::span<const qint32> times() const { return block ? block->times(first, count) : std::span<const qint32>(); }
+    std::span<const qint32> distances() const {
+        return block ? block->distances(first, count) : std::span<const qint32>();
+    }
 };

@@ -11,15 +11,21 @@ QString counted(qint64 count, QLatin1StringView one, QLatin1StringView many) {
     return groupedNumber(count) % QLatin1Char(' ') % (count == 1 ? one : many);
 }
 
+// A gap of a fast device lasts milliseconds, which hundredths of a second would round away.
+QString durationText(qint64 milliseconds) {
+    if (milliseconds < 1000)
+        return QString::number(milliseconds) % QStringLiteral(" ms");
+    const double seconds = double(milliseconds) / 1000.0;
+    return elapsedText(seconds, timeFormatFor(seconds, 1), seconds < 60 ? 2 : 0);
+}
+
 QString gapsText(const IntegrityFigures &f) {
     const QString gaps = counted(f.gaps, QLatin1StringView("gap"), QLatin1StringView("gaps"));
     if (f.gaps == 0)
         return gaps;
-    const double longest = double(f.longestGapMs) / 1000.0;
-    const int decimals = longest < 60 ? 2 : 0;
     return gaps % QStringLiteral(" (") %
            counted(f.framesMissed, QLatin1StringView("frame missed"), QLatin1StringView("frames missed")) %
-           QStringLiteral(", longest ") % elapsedText(longest, timeFormatFor(longest, 1), decimals) % QLatin1Char(')');
+           QStringLiteral(", longest ") % durationText(f.longestGapMs) % QLatin1Char(')');
 }
 
 } // namespace

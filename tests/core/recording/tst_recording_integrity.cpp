@@ -158,8 +158,16 @@ void RecordingIntegrityTest::writesTheFiguresAsOneLine_data() {
                                                    "1 restart · 1 device loss · 1 rejected read");
     QTest::newRow("thousands, a short gap") << IntegrityFigures{12'345, 100.0, 1, 50, 510, 1, 0, 0}
                                             << QStringLiteral("12,345 samples · 100.0 frames/s · 1 gap (50 frames "
-                                                              "missed, longest 0.51 s) · 1 restart · 0 device losses "
+                                                              "missed, longest 510 ms) · 1 restart · 0 device losses "
                                                               "· 0 rejected reads");
+    QTest::newRow("a fast device's gap") << IntegrityFigures{2'000, 500.0, 1, 1, 4, 0, 0, 0}
+                                         << QStringLiteral("2,000 samples · 500.0 frames/s · 1 gap (1 frame missed, "
+                                                           "longest 4 ms) · 0 restarts · 0 device losses · 0 rejected "
+                                                           "reads");
+    QTest::newRow("a gap of a second") << IntegrityFigures{2'000, 500.0, 1, 499, 1'000, 0, 0, 0}
+                                       << QStringLiteral("2,000 samples · 500.0 frames/s · 1 gap (499 frames missed, "
+                                                         "longest 1.00 s) · 0 restarts · 0 device losses · 0 rejected "
+                                                         "reads");
     QTest::newRow("a gap of hours") << IntegrityFigures{9'999'000, 999.95, 3, 3'723'456, 3'723'000, 2, 4, 1'234}
                                     << QStringLiteral("9,999,000 samples · 1000.0 frames/s · 3 gaps (3,723,456 frames "
                                                       "missed, longest 1:02:03) · 2 restarts · 4 device losses · "
