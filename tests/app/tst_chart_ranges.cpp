@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // A device 10 ms a sample whose distances wander.
@@ -29,9 +31,10 @@ QByteArray contents(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Names the file in every file dialog and answers a question about unsaved samples with Discard.
-ModalDriver *answerWith(const QString &path, QObject *owner) {
-    auto *driver = new ModalDriver([path](QWidget *modal) {
+// Names the file in every file dialog and answers a question about unsaved samples with Discard, until it goes: a
+// driver left from an earlier test would name its own file, in a folder that is gone.
+std::unique_ptr<ModalDriver> answerWith(const QString &path) {
+    auto driver = std::make_unique<ModalDriver>([path](QWidget *modal) {
         if (qobject_cast<QFileDialog *>(modal)) {
             typeFileName(modal, path);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -42,7 +45,6 @@ ModalDriver *answerWith(const QString &path, QObject *owner) {
         }
         return true;
     });
-    driver->setParent(owner);
     return driver;
 }
 
@@ -99,7 +101,7 @@ void ChartRangesTest::holdingLeavesTheRecordingAsItIs() {
     }
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("held.csv"));
-    answerWith(saved, this);
+    const auto answers = answerWith(saved);
     windows.form1.findChild<QPushButton *>(QStringLiteral("Button2"))->click();
     waitForSaveEnd(windows);
     const RecordingView state = windows.form1.recording();
@@ -132,7 +134,7 @@ void ChartRangesTest::savedRangeOpensAgain() {
 
     QTemporaryDir dir;
     const QString range = dir.filePath(QStringLiteral("range.csv"));
-    answerWith(range, this);
+    const auto answers = answerWith(range);
     windows.form2.findChild<QAction *>(QStringLiteral("SaveRange"))->trigger();
     waitForSaveEnd(windows);
     const RecordingView recorded = windows.form1.recording();
