@@ -68,11 +68,7 @@ void RecordingSession::start() {
 }
 
 void RecordingSession::stop() {
-    run([this] {
-        // Every frame that arrived before the stop is kept, also one still on its way to this thread.
-        takeWaiting();
-        setRecording(false);
-    });
+    run([this] { setRecording(false); });
 }
 
 void RecordingSession::resume() {
