@@ -200,7 +200,9 @@ void RecordingSessionTest::commandsInSequence() {
     }
     QTEST(session.view().T1, "samples");
     QTEST(session.hasUnsavedSamples(), "unsaved");
-    QTEST(engine.recovery(), "recoveryFiles");
+    // A file that goes is removed by the recovery writer's own thread.
+    QFETCH(QList<qint32>, recoveryFiles);
+    QTRY_COMPARE(engine.recovery(), recoveryFiles);
 }
 
 // An opened file replaces the recording unless samples were stored since it was asked for; samples recorded onto it
