@@ -28,7 +28,11 @@ public:
         if (m_process.waitForReadyRead(waitMs))
             m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
     }
-    ~Simulator() {
+    ~Simulator() { end(); }
+    // Its log is whole only once it has ended.
+    void end() {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
             m_process.kill();
@@ -205,6 +209,7 @@ void CaptureTest::killedCaptureIsRecovered() {
     QVERIFY2(recovered.errors.contains(QLatin1String("left part completed")), qPrintable(recovered.errors));
     const Samples rows = rowsOf(dir.path(), QStringLiteral("*_recovered.csv"));
     QVERIFY(rows.size() > 500);
+    sim.end();
     QVERIFY(consecutiveFromFirst(rows, sim.sent()));
     QCOMPARE(recoveryFiles(dir.path(), QStringLiteral(".distance-capture-")), QStringList());
 }
