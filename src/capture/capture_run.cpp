@@ -100,10 +100,6 @@ std::optional<int> CaptureRun::start() {
     });
     connect(m_port, &TSerialPort::deviceBack, this,
             [this](const QString &device) { m_console.event(QStringLiteral("device back: %1").arg(device)); });
-    if (!portIsPresent(m_options.line.Device)) {
-        m_console.error(QStringLiteral("the port %1 was not found").arg(m_options.line.Device));
-        return CaptureExit::portNotFound;
-    }
     m_session->setTaking(m_options.periodMs ? RecordingSession::Taking::Polled : RecordingSession::Taking::EveryFrame);
     m_session->setPartRows(m_options.splitRows > 0 ? m_options.splitRows : SampleBlock::storeCapacity);
     m_session->setSampleLimit(m_options.count);
@@ -112,6 +108,12 @@ std::optional<int> CaptureRun::start() {
     try {
         m_port->Open();
     } catch (const CommandError &error) {
+        // Asked only now: on Windows the question may open the device, and a device that was opened and closed again
+        // may have sent frames that nobody read.
+        if (!portIsPresent(m_options.line.Device)) {
+            m_console.error(QStringLiteral("the port %1 was not found").arg(m_options.line.Device));
+            return CaptureExit::portNotFound;
+        }
         m_console.error(error.message() + QStringLiteral(": the port is busy or cannot be opened"));
         return CaptureExit::portNotOpenable;
     }

@@ -3,8 +3,8 @@
 
 The simulator streams frames through a pseudo-terminal, which the Wine prefix maps to a COM port (a comN link in its
 dosdevices folder, COM5 or the next free number). distance-capture.exe records a fixed number of frames into two parts
-and ends by itself; both parts must be complete measurement files whose rows are the frames the simulator sent, in
-order.
+and ends by itself; both parts must be complete measurement files whose rows are consecutive frames the simulator
+sent, in order.
 
 Exit status: 0 passed, 1 failed.
 """
@@ -24,6 +24,8 @@ from record_and_save_wine import ComPorts, windows_path  # noqa: E402
 FRAMES = 600
 PART_ROWS = 400
 BUDGET_S = 120
+# At most this many of the first frames may arrive before the port is ready: 0.1 s of them.
+SETUP_FRAMES = 20
 
 
 def rows_of(path):
@@ -52,8 +54,9 @@ def main():
     ports = ComPorts()
     sim = None
     try:
-        sim, device = dd.start_simulator(args.sim, ["--rate", "200", "--baud", "115200", "--count", str(FRAMES),
-                                                    "--log", os.path.join(work, "sim.log")], work)
+        sim, device = dd.start_simulator(args.sim, ["--rate", "200", "--baud", "115200", "--count",
+                                                    str(FRAMES + SETUP_FRAMES), "--log",
+                                                    os.path.join(work, "sim.log")], work)
         port = ports.map(device)
         result = subprocess.run([args.wine_run, args.capture, "--port", port, "--flow", "None", "--count",
                                  str(FRAMES), "--split-rows", str(PART_ROWS), "--out",
@@ -66,12 +69,17 @@ def main():
         if sizes != [PART_ROWS, FRAMES - PART_ROWS]:
             raise dd.Failure(f"the parts hold {sizes} rows")
         rows = [row for part in parts for row in rows_of(part)]
+        # The log is whole once the simulator has ended; it waits for a reader of the frames the capture left.
+        dd.stop(sim)
         with open(os.path.join(work, "sim.log"), "rb") as log:
             sent = [(int(m.group(2)), int(m.group(1)))
                     for m in re.finditer(rb"^YY(\d+)T(\d+)E$", log.read(), re.MULTILINE)]
-        if rows != sent[:len(rows)]:
-            raise dd.Failure("the rows are not the frames the simulator sent, in order")
-        print(f"passed: {len(rows)} frames in {len(parts)} parts")
+        # Frames that reach the port while it is being set up are cleared with its settings, as on any open: the
+        # recording is the frames that follow, every one of them.
+        first = sent.index(rows[0]) if rows and rows[0] in sent else -1
+        if first < 0 or first > SETUP_FRAMES or rows != sent[first:first + len(rows)]:
+            raise dd.Failure("the rows are not consecutive frames the simulator sent, in order")
+        print(f"passed: {len(rows)} frames in {len(parts)} parts, after {first} sent while the port was set up")
         return 0
     except (dd.Failure, subprocess.TimeoutExpired) as failure:
         print(f"FAILED: {failure}\nevidence kept in {work}", file=sys.stderr)
