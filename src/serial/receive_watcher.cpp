@@ -3,11 +3,14 @@
 #include "receive_queue.h"
 
 #include <QSerialPort>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
+
+constexpr unsigned long arrivalGatheringMs = 10;
 
 bool isDeviceLoss(QSerialPort::SerialPortError error) {
     return error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
@@ -37,9 +40,18 @@ void ReceiveWatcher::watch(QSerialPort &port) {
 
 bool ReceiveWatcher::fetch(QSerialPort &port) {
     const bool all = takeFromPort(port);
-    const QMutexLocker lock(&m_arrivalMutex);
-    if (m_arrived && m_waiting.load(std::memory_order_relaxed) > 0)
-        m_arrived();
+    bool gather = false;
+    {
+        const QMutexLocker lock(&m_arrivalMutex);
+        gather = bool(m_arrived);
+        if (m_arrived && m_waiting.load(std::memory_order_relaxed) > 0)
+            m_arrived();
+    }
+    // A reader told of every arrival is told of gatherings: an adapter that hands bytes over every millisecond would
+    // otherwise wake this thread and the reader's a thousand times a second. What comes meanwhile waits in the
+    // system's queue: at the fastest line (921600 baud) a gathering is about 1 KB.
+    if (gather)
+        QThread::msleep(arrivalGatheringMs);
     return all;
 }
 

@@ -30,7 +30,8 @@ public:
     QByteArray take() override;
     // Those the port and the system still hold for the reader included.
     bool discard() override;
-    // Called on the port's thread; once this returns with an empty function, the last handler has ended.
+    // Called on the port's thread, at most once per gathering of 10 ms while arrivals go on; once this returns with an
+    // empty function, the last handler has ended.
     void setArrivalHandler(std::function<void()> arrived) override;
     // The reader lets go of the port: a loss is no longer reported.
     void forgetReader();

@@ -68,7 +68,11 @@ void RecordingSession::start() {
 }
 
 void RecordingSession::stop() {
-    run([this] { setRecording(false); });
+    run([this] {
+        // Every frame that arrived before the stop is kept, also one still on its way to this thread.
+        takeWaiting();
+        setRecording(false);
+    });
 }
 
 void RecordingSession::resume() {
