@@ -126,4 +126,7 @@ rm -f "$regedit_file"
 echo "Wine prefix: $((SECONDS - prefix_started)) s"
 
 cd build-windows
-ctest --output-on-failure
+# Wine now and then stalls one system call for minutes soon after its prefix starts (a test was seen waiting in
+# GetFileType on its own temporary file, and passing at once when run again): a test that fails is run once more, and
+# the log keeps both runs.
+ctest --output-on-failure --repeat until-pass:2
