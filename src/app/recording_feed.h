@@ -10,8 +10,9 @@ class QWidget;
 class RecordingSession;
 
 // What the windows show of the recording, taken from the engine at the screen's pace. The engine tells of a change
-// once until it is taken, and the feed takes it at most once per refresh of the screen: at a 1 ms period the windows
-// are woken some sixty times a second instead of a thousand, and what they show is never more than a refresh old.
+// once until it is taken, and the feed takes it at most once per refresh of the screen and at most thirty times a
+// second: at a 1 ms period the windows are woken some thirty times a second instead of a thousand, and what they show
+// is never more than a thirtieth of a second old.
 class RecordingFeed : public QObject {
     Q_OBJECT
 public:

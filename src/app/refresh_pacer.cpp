@@ -13,16 +13,17 @@ constexpr double defaultRefreshHz = 60;
 
 } // namespace
 
-RefreshPacer::RefreshPacer(QWidget *widget, std::function<void()> held) : m_widget(widget) {
+RefreshPacer::RefreshPacer(QWidget *widget, int mostPerSecond, std::function<void()> held)
+    : m_widget(widget), m_shortestIntervalMs(int(std::ceil(1000.0 / mostPerSecond))) {
     m_held.setSingleShot(true);
     m_held.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_held, &QTimer::timeout, &m_held, std::move(held));
 }
 
-int RefreshPacer::refreshIntervalMs() const {
+int RefreshPacer::turnIntervalMs() const {
     const QScreen *screen = m_widget->screen();
     const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : defaultRefreshHz;
-    return std::max(1, int(std::floor(1000.0 / hz)));
+    return std::max({1, int(std::floor(1000.0 / hz)), m_shortestIntervalMs});
 }
 
 bool RefreshPacer::takeTurn() {
@@ -34,7 +35,7 @@ bool RefreshPacer::takeTurn() {
         }
     }
     m_sinceTurn.start();
-    m_turnIntervalMs = refreshIntervalMs();
+    m_turnIntervalMs = turnIntervalMs();
     m_held.stop();
     return true;
 }
