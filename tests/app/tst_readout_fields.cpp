@@ -1,6 +1,6 @@
 // The readout fields at a 1 ms period: a burst of frames within a screen refresh ends with the newest sample and the
-// newest chunk on the screen, written once per refresh instead of once per frame, and a field whose text stays the
-// same is left as the user has it.
+// newest chunk on the screen, written once per take (a refresh, at most thirty a second) instead of once per frame,
+// and a field whose text stays the same is left as the user has it.
 #include "byte_feed.h"
 #include "readout_fields.h"
 #include "recording_feed.h"
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 class ReadoutFieldsTest : public QObject {
     Q_OBJECT
@@ -74,10 +76,11 @@ void ReadoutFieldsTest::burstEndsWithNewestAndLeavesUnchangedFields() {
     QCOMPARE(fields.milliseconds->text(), QStringLiteral("980"));
     QCOMPARE(fields.hours->text(), QStringLiteral("00"));
     QCOMPARE(fields.hours->selectedText(), QStringLiteral("00"));
-    // The first frame's sample at once, then one per refresh that passed during the burst, then the newest.
+    // The first frame's sample at once, then one per take that passed during the burst, then the newest: a take waits
+    // for the screen's refresh, and for a thirtieth of a second.
     const double refreshHz = window.screen()->refreshRate() > 1 ? window.screen()->refreshRate() : 60;
-    const qint64 refreshMs = qint64(1000 / refreshHz);
-    QVERIFY2(distanceWrites.count() <= burstMs / refreshMs + 2,
+    const qint64 takeMs = std::max(qint64(1000 / refreshHz), qint64(1000 / 30));
+    QVERIFY2(distanceWrites.count() <= burstMs / takeMs + 2,
              qPrintable(QStringLiteral("%1 writes in %2 ms").arg(distanceWrites.count()).arg(burstMs)));
 }
 
