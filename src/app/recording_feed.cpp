@@ -15,7 +15,8 @@ constexpr int takesPerSecond = 30;
 } // namespace
 
 RecordingFeed::RecordingFeed(RecordingSession &session, QWidget *window)
-    : QObject(window), m_session(session), m_pacer(window, takesPerSecond, [this] { runGuarded([this] { changed(); }); }) {
+    : QObject(window), m_session(session),
+      m_pacer(window, takesPerSecond, [this] { runGuarded([this] { changed(); }); }) {
     connect(&session, &RecordingSession::changed, this, [this] { runGuarded([this] { changed(); }); });
     // A change published before the connection was told to nobody: taken now, the next one is told.
     m_session.acknowledgeChanges();
