@@ -23,7 +23,7 @@ RefreshPacer::RefreshPacer(QWidget *widget, int mostPerSecond, std::function<voi
 int RefreshPacer::turnIntervalMs() const {
     const QScreen *screen = m_widget->screen();
     const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : defaultRefreshHz;
-    return std::max({1, int(std::floor(1000.0 / hz)), m_shortestIntervalMs});
+    return std::max(int(std::floor(1000.0 / hz)), m_shortestIntervalMs);
 }
 
 bool RefreshPacer::takeTurn() {

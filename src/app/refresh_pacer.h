@@ -24,8 +24,8 @@ private:
     QWidget *m_widget;
     int m_shortestIntervalMs;
     QElapsedTimer m_sinceTurn;
-    // The interval as of the last turn: asked for at every tick, looking the screen up would cost more than
-    // the rest of the pacing.
+    // The interval as of the last turn: asked for at every change the engine tells of, looking the screen up would cost
+    // more than the rest of the pacing.
     qint64 m_turnIntervalMs = 0;
     QTimer m_held;
 };
