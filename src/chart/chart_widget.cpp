@@ -86,7 +86,9 @@ ChartWidget::ChartWidget(QWidget *parent)
     connect(&m_dataRepaint, &QTimer::timeout, this, [this] {
         followPointer();
         emit repaintingForNewData();
-        update();
+        // New data change nothing in the top margin, which the owner keeps for lines of its own: lines laid over the
+        // chart are repainted when they change, not with every new sample beneath them.
+        update(QRect(0, m_topMargin, width(), height() - m_topMargin));
     });
 
     m_contextMenu->setObjectName(QStringLiteral("XAxisMenu"));

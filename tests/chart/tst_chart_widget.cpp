@@ -20,6 +20,7 @@ private slots:
     void axisRange();
     void keepsPointsInAppendedOrder();
     void appendsShareOneRepaint();
+    void newDataLeaveTheTopMarginAlone();
     void zoomsToDraggedRectangle_data();
     void zoomsToDraggedRectangle();
     void pansWithRightDrag();
@@ -149,6 +150,38 @@ void ChartWidgetTest::appendsShareOneRepaint() {
     QTRY_VERIFY(counter.paints > 0);
     QCoreApplication::processEvents();
     QCOMPARE(counter.paints, 1);
+}
+
+// A line its owner lays over the top margin is painted when it changes, not with every sample beneath it: over a
+// fast recording that would be a repaint of its text per repaint of the chart.
+void ChartWidgetTest::newDataLeaveTheTopMarginAlone() {
+    QWidget window;
+    auto *chart = new ChartWidget(&window);
+    chart->setGeometry(0, 0, 600, 300);
+    chart->setTopMargin(20);
+    auto *line = new QLabel(QStringLiteral("1,000 samples"), &window);
+    line->setGeometry(0, 0, 600, 20);
+    LineSeries *series = chart->addLineSeries();
+    PaintCounter chartPaints;
+    chart->installEventFilter(&chartPaints);
+    PaintCounter linePaints;
+    line->installEventFilter(&linePaints);
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(linePaints.paints > 0);
+
+    linePaints.paints = 0;
+    for (int round = 0; round < 3; ++round) {
+        chartPaints.paints = 0;
+        for (int i = 0; i < 100; ++i)
+            series->Add(round * 100 + i, i % 17);
+        QTRY_VERIFY(chartPaints.paints > 0);
+    }
+    QCOMPARE(linePaints.paints, 0);
+
+    line->setText(QStringLiteral("1,300 samples"));
+    QTRY_VERIFY(linePaints.paints > 0);
 }
 
 void ChartWidgetTest::zoomsToDraggedRectangle_data() {
