@@ -98,6 +98,7 @@ def long_run(args):
         print(f"cpu_share_of_one_core={100 * cpu / elapsed:.2f}% resident_mib: first_quarter_max="
               f"{max(resident[:quarter]):.1f} last_quarter_max={max(resident[-quarter:]):.1f} "
               f"overall_max={max(resident):.1f}")
+        print("resident_mib_at_each_minute=" + " ".join(f"{value:.1f}" for value in resident[59::60]))
 
 
 def term_runs(args):
@@ -128,7 +129,7 @@ def kill_runs(args):
             capture = subprocess.Popen([args.capture, "--port", port, "--out", os.path.join(work, "part-%n.csv")],
                                        stderr=subprocess.DEVNULL)
             time.sleep(random.uniform(2.0, 8.0))
-#The frames sent up to the kill : the simulator's log at that moment.
+            # The frames sent up to the kill: the simulator's log at that moment.
             capture.kill()
             capture.wait()
             sent_at_kill = len(sent_frames(log))

@@ -188,6 +188,7 @@ int main(int argc, char *argv[]) {
     Form2 = &form2;
     TForm3 form3;
     Form3 = &form3;
+    connectWindows(form1, form2);
     form1.show();
     form2.show();
 
