@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """distance-capture against the device simulator, as an unattended recording meets it. Prints numbers; never fails.
 
-  long  [--minutes M]  the simulator at 2000 frames/s on a 921600-baud line handed over like a USB adapter (1 ms
+  long  [--minutes M] [--period MS]
+                       the simulator at 2000 frames/s on a 921600-baud line handed over like a USB adapter (1 ms
                        packets), parts of 100,000 rows: frames sent against rows written, the capture's share of one
-                       core and its resident memory over the run
+                       core and its resident memory over the run; with --period, one sample a period as the window
+                       takes them, so the rows are the frames a period apart by the device's clock
   term  [--tries N]    SIGTERM at a random moment: how long until the part is complete under its name, and whether the
                        rows of all parts are consecutive frames
   kill  [--tries N]    SIGKILL at a random moment, then --recover: frames sent against rows recovered
@@ -72,10 +74,16 @@ def consecutive(rows, sent):
     return sent[first:first + len(rows)] == rows
 
 
+def is_subsequence(rows, sent):
+    frames = iter(sent)
+    return all(any(row == frame for frame in frames) for row in rows)
+
+
 def long_run(args):
     with tempfile.TemporaryDirectory(prefix="bench-capture-") as work:
         sim, port, log = start_sim(args.sim, work, ["--rate", "2000", "--baud", "921600", "--packet-ms", "1"])
-        capture = subprocess.Popen([args.capture, "--port", port, "--split-rows", "100000", "--out",
+        period = ["--period", str(args.period)] if args.period else []
+        capture = subprocess.Popen([args.capture, "--port", port, "--split-rows", "100000", *period, "--out",
                                     os.path.join(work, "part-%n.csv")], stderr=subprocess.DEVNULL)
         started = time.monotonic()
         resident = []
@@ -90,10 +98,17 @@ def long_run(args):
         sim.wait()
         rows = rows_of(glob.glob(os.path.join(work, "part-*.csv")))
         sent = sent_frames(log)
-        sent_during = sent[:len(rows)] if rows and sent and rows[0] == sent[0] else sent
-        print(f"long run: minutes={args.minutes} parts={len(glob.glob(os.path.join(work, 'part-*.csv')))} "
-              f"frames_sent={len(sent)} rows_written={len(rows)} rows_are_the_first_frames_in_order="
-              f"{rows == sent_during} frames_after_the_end={len(sent) - len(rows)}")
+        parts = len(glob.glob(os.path.join(work, "part-*.csv")))
+        if args.period:
+            steps = [later[0] - earlier[0] for earlier, later in zip(rows, rows[1:])]
+            print(f"long run: minutes={args.minutes} period_ms={args.period} parts={parts} frames_sent={len(sent)} "
+                  f"rows_written={len(rows)} rows_are_frames_sent_in_order={is_subsequence(rows, sent)} "
+                  f"device_ms_between_rows: min={min(steps, default=0)} max={max(steps, default=0)}")
+        else:
+            sent_during = sent[:len(rows)] if rows and sent and rows[0] == sent[0] else sent
+            print(f"long run: minutes={args.minutes} parts={parts} frames_sent={len(sent)} rows_written={len(rows)} "
+                  f"rows_are_the_first_frames_in_order={rows == sent_during} "
+                  f"frames_after_the_end={len(sent) - len(rows)}")
         quarter = max(1, len(resident) // 4)
         print(f"cpu_share_of_one_core={100 * cpu / elapsed:.2f}% resident_mib: first_quarter_max="
               f"{max(resident[:quarter]):.1f} last_quarter_max={max(resident[-quarter:]):.1f} "
@@ -149,6 +164,7 @@ def main():
     parser.add_argument("--sim", required=True)
     parser.add_argument("mode", choices=["long", "term", "kill"])
     parser.add_argument("--minutes", type=float, default=10)
+    parser.add_argument("--period", type=int, default=0)
     parser.add_argument("--tries", type=int, default=10)
     args = parser.parse_args()
     {"long": long_run, "term": term_runs, "kill": kill_runs}[args.mode](args)
