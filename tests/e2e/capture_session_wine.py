@@ -24,7 +24,10 @@ from record_and_save_wine import ComPorts, windows_path  # noqa: E402
 FRAMES = 600
 PART_ROWS = 400
 BUDGET_S = 120
-# At most this many of the first frames may arrive before the port is ready: 0.1 s of them.
+# The simulator sends this many frames beyond those recorded, 0.1 s of them. At most so many of the first may reach
+# the port while it is set up. And Wine's serial emulation now and then keeps the last bytes of a line that falls
+# silent inside a read it never completes (seen: the system's queue and the port's buffer empty, the last frame
+# missing) until more bytes arrive: the frames after the last one recorded bring it.
 SETUP_FRAMES = 20
 
 
