@@ -24,11 +24,11 @@ from record_and_save_wine import ComPorts, windows_path  # noqa: E402
 FRAMES = 600
 PART_ROWS = 400
 BUDGET_S = 120
-# The simulator sends this many frames beyond those recorded, 0.1 s of them. At most so many of the first may reach
+# The simulator sends this many frames beyond those recorded, 0.1 s of them: at most so many of the first may reach
 # the port while it is set up. And Wine's serial emulation now and then keeps the last bytes of a line that falls
 # silent inside a read it never completes (seen: the system's queue and the port's buffer empty, the last frame
 # missing) until more bytes arrive: the frames after the last one recorded bring it.
-SETUP_FRAMES = 20
+EXTRA_FRAMES = 20
 
 
 def rows_of(path):
@@ -58,7 +58,7 @@ def main():
     sim = None
     try:
         sim, device = dd.start_simulator(args.sim, ["--rate", "200", "--baud", "115200", "--count",
-                                                    str(FRAMES + SETUP_FRAMES), "--log",
+                                                    str(FRAMES + EXTRA_FRAMES), "--log",
                                                     os.path.join(work, "sim.log")], work)
         port = ports.map(device)
         result = subprocess.run([args.wine_run, args.capture, "--port", port, "--flow", "None", "--count",
@@ -80,7 +80,7 @@ def main():
         # Frames that reach the port while it is being set up are cleared with its settings, as on any open: the
         # recording is the frames that follow, every one of them.
         first = sent.index(rows[0]) if rows and rows[0] in sent else -1
-        if first < 0 or first > SETUP_FRAMES or rows != sent[first:first + len(rows)]:
+        if first < 0 or first > EXTRA_FRAMES or rows != sent[first:first + len(rows)]:
             raise dd.Failure("the rows are not consecutive frames the simulator sent, in order")
         print(f"passed: {len(rows)} frames in {len(parts)} parts, after {first} sent while the port was set up")
         return 0
